@@ -1,0 +1,3 @@
+#include "conferidor.h"
+
+namespace quinzola {} // namespace quinzola

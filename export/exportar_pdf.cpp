@@ -1,0 +1,3 @@
+#include "exportar.h"
+
+namespace quinzola {} // namespace quinzola

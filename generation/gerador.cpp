@@ -1,0 +1,3 @@
+#include "gerador.h"
+
+namespace quinzola {} // namespace quinzola

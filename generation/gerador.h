@@ -1,0 +1,54 @@
+#pragma once
+
+#include "jogo.h"
+#include "tabela.h"
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace quinzola {
+
+inline constexpr int MAX_TENTATIVAS = 10000;
+
+using MotorAleatorio = std::mt19937_64;
+
+// The quantity field: empty gives 1; otherwise an optionally signed whole decimal number of any
+// length with optional blanks around it, clamped to 0..MAX_TENTATIVAS (no more can be made).
+// Anything else gives nothing.
+std::optional<int> ler_quantidade(std::string_view texto);
+
+// Bit k-1 set for number k.
+using Mascara = std::uint32_t;
+
+// The rows whose number cells, compared by value, could equal a bet: all numbers, whole, 1..25.
+// Every other row can never equal a bet and is left out.
+struct SorteiosAnteriores {
+    std::unordered_set<Mascara> mascaras;
+};
+
+SorteiosAnteriores montar_sorteios(const TabelaHistorico& tabela,
+                                   const std::vector<std::string>& colunas);
+
+struct ParametrosGeracao {
+    int qtd_alvo = 1;
+    int n_dezenas = 15;
+    int pares_alvo = 8;
+    bool apenas_ineditos = true;
+};
+
+struct ResultadoGeracao {
+    std::vector<Jogo> jogos;
+    int tentativas = 0;
+};
+
+// Draws uniform candidates until qtd_alvo distinct bets pass the filters or MAX_TENTATIVAS
+// candidates were drawn. The never-drawn filter applies to 15-number bets only.
+ResultadoGeracao gerar_jogos(const ParametrosGeracao& parametros,
+                             const SorteiosAnteriores& sorteios, MotorAleatorio& motor);
+
+} // namespace quinzola

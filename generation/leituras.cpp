@@ -1,0 +1,3 @@
+#include "leituras.h"
+
+namespace quinzola {} // namespace quinzola

@@ -1,0 +1,3 @@
+#include "listagem.h"
+
+namespace quinzola {} // namespace quinzola

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "fonte_resultados.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quinzola {
+
+inline constexpr std::string_view URL_RESULTADOS =
+    "https://servicebus2.caixa.gov.br/portaldeloterias/api/resultados/download?modalidade=quinzola";
+
+struct OpcoesTransporte {
+    std::string url = std::string(URL_RESULTADOS);
+    long tempo_conexao_s = 15;
+    // Abort when slower than velocidade_minima bytes/s for tempo_lento_s seconds.
+    long velocidade_minima = 1024;
+    long tempo_lento_s = 30;
+    long max_redirecionamentos = 5;
+    std::size_t max_corpo = 50u * 1024u * 1024u;
+    // Extra trust anchors (PEM file); empty means the system's store. Verification stays on.
+    std::string arquivo_ca;
+};
+
+// One HTTPS GET of the official results workbook, read into a table.
+class FonteHttps : public FonteResultados {
+public:
+    explicit FonteHttps(OpcoesTransporte opcoes = {});
+    TabelaHistorico buscar_historico(std::string_view id_jogo, std::stop_token parar) override;
+
+private:
+    OpcoesTransporte opcoes_;
+};
+
+} // namespace quinzola

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "tabela.h"
+
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+namespace quinzola {
+
+// A failure of the results source; what() is a readable message in Portuguese.
+class ErroFonte : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where the draw history comes from. Called from worker threads, so implementations must allow
+// concurrent calls.
+class FonteResultados {
+public:
+    virtual ~FonteResultados() = default;
+    // The whole history of the game `id_jogo`; throws ErroFonte (or another std::exception) on
+    // failure. Gives up soon after `parar` is requested.
+    virtual TabelaHistorico buscar_historico(std::string_view id_jogo, std::stop_token parar) = 0;
+};
+
+inline constexpr std::string_view ID_JOGO = "quinzola";
+
+} // namespace quinzola

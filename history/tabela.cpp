@@ -1,0 +1,252 @@
+#include "tabela.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+
+namespace quinzola {
+
+namespace {
+
+bool eh_branco(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view aparar(std::string_view texto) {
+    while (!texto.empty() && eh_branco(texto.front())) {
+        texto.remove_prefix(1);
+    }
+    while (!texto.empty() && eh_branco(texto.back())) {
+        texto.remove_suffix(1);
+    }
+    return texto;
+}
+
+bool eh_digito(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string minusculas(std::string_view texto) {
+    std::string saida(texto);
+    std::transform(saida.begin(), saida.end(), saida.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return saida;
+}
+
+} // namespace
+
+long long TabelaHistorico::rotulo(std::size_t linha) const {
+    if (rotulos && linha < rotulos->size()) {
+        return (*rotulos)[linha];
+    }
+    return static_cast<long long>(linha);
+}
+
+std::vector<std::string> detectar_colunas(const TabelaHistorico& tabela) {
+    std::vector<std::string> achadas;
+    for (const auto& nome : tabela.colunas) {
+        const std::string baixo = minusculas(nome);
+        if (baixo.find("bola") != std::string::npos || baixo.find("dezena") != std::string::npos) {
+            achadas.push_back(nome);
+        }
+    }
+    if (achadas.empty() && tabela.colunas.size() > 2) {
+        const std::size_t fim = std::min<std::size_t>(tabela.colunas.size(), 17);
+        achadas.assign(tabela.colunas.begin() + 2,
+                       tabela.colunas.begin() + static_cast<std::ptrdiff_t>(fim));
+    }
+    return achadas;
+}
+
+std::vector<std::size_t> indices_colunas(const TabelaHistorico& tabela,
+                                         const std::vector<std::string>& nomes) {
+    std::vector<std::size_t> indices;
+    std::map<std::string, std::size_t> vistas;
+    for (const auto& nome : nomes) {
+        std::size_t pular = vistas[nome]++;
+        for (std::size_t i = 0; i < tabela.colunas.size(); ++i) {
+            if (tabela.colunas[i] == nome && pular-- == 0) {
+                indices.push_back(i);
+                break;
+            }
+        }
+    }
+    return indices;
+}
+
+std::optional<double> ler_decimal(std::string_view texto) {
+    texto = aparar(texto);
+    std::size_t i = 0;
+    if (i < texto.size() && (texto[i] == '+' || texto[i] == '-')) {
+        ++i;
+    }
+    std::size_t digitos = 0;
+    while (i < texto.size() && eh_digito(texto[i])) {
+        ++i;
+        ++digitos;
+    }
+    if (i < texto.size() && texto[i] == '.') {
+        ++i;
+        while (i < texto.size() && eh_digito(texto[i])) {
+            ++i;
+            ++digitos;
+        }
+    }
+    if (digitos == 0) {
+        return std::nullopt;
+    }
+    if (i < texto.size() && (texto[i] == 'e' || texto[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < texto.size() && (texto[j] == '+' || texto[j] == '-')) {
+            ++j;
+        }
+        const std::size_t inicio_expoente = j;
+        while (j < texto.size() && eh_digito(texto[j])) {
+            ++j;
+        }
+        if (j == inicio_expoente) {
+            return std::nullopt;
+        }
+        i = j;
+    }
+    if (i != texto.size()) {
+        return std::nullopt;
+    }
+    // from_chars takes no leading '+'.
+    std::string_view corpo = texto;
+    if (corpo.front() == '+') {
+        corpo.remove_prefix(1);
+    }
+    double valor = 0.0;
+    const auto [fim, erro] = std::from_chars(corpo.data(), corpo.data() + corpo.size(), valor);
+    if (erro == std::errc::result_out_of_range) {
+        // Overflow reads as infinity and underflow as zero, as a float parser would.
+        const bool negativo = corpo.front() == '-';
+        const auto pos_e = corpo.find_first_of("eE");
+        const bool expoente_negativo =
+            pos_e != std::string_view::npos && pos_e + 1 < corpo.size() && corpo[pos_e + 1] == '-';
+        if (expoente_negativo) {
+            return negativo ? -0.0 : 0.0;
+        }
+        return negativo ? -HUGE_VAL : HUGE_VAL;
+    }
+    if (erro != std::errc() || fim != corpo.data() + corpo.size()) {
+        return std::nullopt;
+    }
+    return valor;
+}
+
+std::optional<double> leitura_numerica(const Celula& celula) {
+    if (const auto* numero = std::get_if<double>(&celula)) {
+        return *numero;
+    }
+    if (const auto* texto = std::get_if<std::string>(&celula)) {
+        return ler_decimal(*texto);
+    }
+    return std::nullopt;
+}
+
+std::vector<double> dezenas_sorteadas(const TabelaHistorico& tabela, std::size_t linha,
+                                      const std::vector<std::size_t>& colunas) {
+    std::vector<double> valores;
+    const auto& celulas = tabela.linhas.at(linha);
+    for (const std::size_t c : colunas) {
+        if (c >= celulas.size()) {
+            continue;
+        }
+        const auto valor = leitura_numerica(celulas[c]);
+        if (valor && !std::isnan(*valor) &&
+            std::find(valores.begin(), valores.end(), *valor) == valores.end()) {
+            valores.push_back(*valor);
+        }
+    }
+    return valores;
+}
+
+bool celulas_iguais(const Celula& a, const Celula& b) {
+    const auto* x = std::get_if<double>(&a);
+    const auto* y = std::get_if<double>(&b);
+    return x && y && *x == *y;
+}
+
+std::vector<Celula> celulas_numero(const TabelaHistorico& tabela, std::size_t linha,
+                                   const std::vector<std::size_t>& colunas) {
+    std::vector<Celula> conjunto;
+    const auto& celulas = tabela.linhas.at(linha);
+    for (const std::size_t c : colunas) {
+        if (c >= celulas.size()) {
+            continue;
+        }
+        const Celula& celula = celulas[c];
+        // Equal numbers collapse; texts and missing cells never equal anything, so each stays.
+        const bool repetida = std::any_of(conjunto.begin(), conjunto.end(), [&](const Celula& e) {
+            return celulas_iguais(e, celula);
+        });
+        if (!repetida) {
+            conjunto.push_back(celula);
+        }
+    }
+    return conjunto;
+}
+
+Celula numero_concurso(const TabelaHistorico& tabela, std::size_t linha) {
+    for (std::size_t c = 0; c < tabela.colunas.size(); ++c) {
+        if (tabela.colunas[c] == "concurso") {
+            return tabela.linhas.at(linha).at(c);
+        }
+    }
+    return static_cast<double>(tabela.rotulo(linha));
+}
+
+std::string texto_inteiro(double valor_inteiro) {
+    // Adding zero turns -0.0 into 0.0.
+    const double valor = std::trunc(valor_inteiro) + 0.0;
+    char buffer[400];
+    const auto [fim, erro] =
+        std::to_chars(buffer, buffer + sizeof buffer, valor, std::chars_format::fixed, 0);
+    if (erro != std::errc()) {
+        return "0";
+    }
+    return std::string(buffer, fim);
+}
+
+std::optional<std::string> inteiro_canonico_texto(std::string_view texto) {
+    texto = aparar(texto);
+    bool negativo = false;
+    if (!texto.empty() && (texto.front() == '+' || texto.front() == '-')) {
+        negativo = texto.front() == '-';
+        texto.remove_prefix(1);
+    }
+    if (texto.empty() || !std::all_of(texto.begin(), texto.end(), eh_digito)) {
+        return std::nullopt;
+    }
+    const auto primeiro = texto.find_first_not_of('0');
+    if (primeiro == std::string_view::npos) {
+        return std::string("0");
+    }
+    std::string saida = negativo ? "-" : "";
+    saida.append(texto.substr(primeiro));
+    return saida;
+}
+
+std::optional<std::string> inteiro_canonico(const Celula& celula) {
+    if (const auto* numero = std::get_if<double>(&celula)) {
+        if (!std::isfinite(*numero)) {
+            return std::nullopt;
+        }
+        return texto_inteiro(*numero);
+    }
+    if (const auto* texto = std::get_if<std::string>(&celula)) {
+        return inteiro_canonico_texto(*texto);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> numero_concurso_inteiro(const TabelaHistorico& tabela,
+                                                   std::size_t linha) {
+    return inteiro_canonico(numero_concurso(tabela, linha));
+}
+
+} // namespace quinzola

@@ -1,0 +1,435 @@
+#include "gerador_quinzola.h"
+
+#include "doacao.h"
+#include "exportar.h"
+#include "leituras.h"
+#include "listagem.h"
+#include "textos.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <utility>
+
+namespace quinzola {
+
+namespace {
+
+QString qs(const std::string& texto) {
+    return QString::fromStdString(texto);
+}
+
+QFont fonte_roboto(int pixels, bool negrito) {
+    QFont fonte("Roboto");
+    fonte.setPixelSize(pixels);
+    fonte.setBold(negrito);
+    return fonte;
+}
+
+void pintar_botao(QPushButton* botao, const QString& cor) {
+    QPalette paleta = botao->palette();
+    const QColor fundo(cor);
+    paleta.setColor(QPalette::Active, QPalette::Button, fundo);
+    paleta.setColor(QPalette::Inactive, QPalette::Button, fundo);
+    paleta.setColor(QPalette::Disabled, QPalette::Button, fundo.darker(160));
+    paleta.setColor(QPalette::Active, QPalette::ButtonText, Qt::white);
+    paleta.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::white);
+    botao->setPalette(paleta);
+}
+
+void pintar_texto(QWidget* widget, const QString& cor) {
+    QPalette paleta = widget->palette();
+    paleta.setColor(QPalette::Active, QPalette::WindowText, QColor(cor));
+    paleta.setColor(QPalette::Inactive, QPalette::WindowText, QColor(cor));
+    widget->setPalette(paleta);
+}
+
+// Stacks `widget` below the previous one with `vertical` pixels above and below it; centred,
+// or as wide as the parent less `horizontal` on each side when `esticado`.
+void empilhar(QVBoxLayout* layout, QWidget* widget, int vertical, int horizontal = 0,
+              bool esticado = false) {
+    layout->addSpacing(vertical);
+    auto* linha = new QHBoxLayout;
+    linha->setContentsMargins(horizontal, 0, horizontal, 0);
+    linha->setSpacing(0);
+    if (esticado) {
+        linha->addWidget(widget);
+    } else {
+        linha->addStretch();
+        linha->addWidget(widget);
+        linha->addStretch();
+    }
+    layout->addLayout(linha);
+    layout->addSpacing(vertical);
+}
+
+void na_grade(QGridLayout* grade, QWidget* widget, int coluna, int esquerda, int direita) {
+    auto* celula = new QHBoxLayout;
+    celula->setContentsMargins(esquerda, 0, direita, 0);
+    celula->addWidget(widget);
+    grade->addLayout(celula, 0, coluna);
+}
+
+QVBoxLayout* pilha(QWidget* pai) {
+    auto* layout = new QVBoxLayout(pai);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QGridLayout* grade(QWidget* pai) {
+    auto* layout = new QGridLayout(pai);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+template <typename T, typename... Args> T* controle(const char* nome, Args&&... args) {
+    auto* widget = new T(std::forward<Args>(args)...);
+    widget->setObjectName(QString::fromLatin1(nome));
+    return widget;
+}
+
+} // namespace
+
+GeradorQuinzola::GeradorQuinzola(DependenciasJanela dependencias, QWidget* pai)
+    : QMainWindow(pai), dep_(std::move(dependencias)), motor_(dep_.semente) {
+    setObjectName("GeradorQuinzola");
+    setWindowTitle(textos::TITULO_JANELA);
+    resize(850, 850);
+    // A missing or unreadable icon leaves the default one.
+    const QIcon icone(dep_.caminho_icone);
+    if (!icone.isNull() && !icone.availableSizes().isEmpty()) {
+        setWindowIcon(icone);
+    }
+    criar_controles();
+}
+
+GeradorQuinzola::~GeradorQuinzola() {
+    encerrar_cargas();
+}
+
+void GeradorQuinzola::criar_controles() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* janela = pilha(central);
+
+    auto* titulo = new QLabel(textos::TITULO_PAINEL);
+    titulo->setFont(fonte_roboto(26, true));
+    empilhar(janela, titulo, 20);
+
+    btn_carregar = controle<QPushButton>("btn_carregar", textos::CARREGAR);
+    btn_carregar->setFixedHeight(45);
+    btn_carregar->setFont(fonte_roboto(14, true));
+    pintar_botao(btn_carregar, textos::COR_CARREGAR);
+    empilhar(janela, btn_carregar, 10, 50, true);
+
+    frame_stats = controle<QFrame>("frame_stats");
+    frame_stats->setAutoFillBackground(true);
+    {
+        QPalette paleta = frame_stats->palette();
+        paleta.setColor(QPalette::Window, QColor(textos::COR_PAINEL));
+        frame_stats->setPalette(paleta);
+    }
+    empilhar(janela, frame_stats, 5, 50, true);
+    auto* stats = pilha(frame_stats);
+    label_stats = controle<QLabel>("label_stats", textos::AGUARDANDO);
+    label_stats->setFont(fonte_roboto(13, false));
+    empilhar(stats, label_stats, 10);
+
+    tabview = controle<QTabWidget>("tabview");
+    tabview->setFixedWidth(750);
+    tab_gerar = controle<QWidget>("tab_gerar");
+    tab_conferir = controle<QWidget>("tab_conferir");
+    tabview->addTab(tab_gerar, textos::ABA_GERAR);
+    tabview->addTab(tab_conferir, textos::ABA_CONFERIR);
+    tabview->setCurrentIndex(0);
+    empilhar(janela, tabview, 10, 20);
+
+    auto* gerar = pilha(tab_gerar);
+    auto* frame_inputs = controle<QWidget>("frame_inputs");
+    empilhar(gerar, frame_inputs, 10);
+    auto* inputs = grade(frame_inputs);
+    entry_qtd = controle<QLineEdit>("entry_qtd");
+    entry_qtd->setPlaceholderText(textos::PLACEHOLDER_QTD);
+    entry_qtd->setFixedWidth(120);
+    entry_qtd->setAccessibleName("Quantidade de jogos");
+    na_grade(inputs, entry_qtd, 0, 10, 10);
+    label_num_valor = controle<QLabel>("label_num_valor", qs(texto_numeros(15)));
+    label_num_valor->setFont(fonte_roboto(13, true));
+    na_grade(inputs, label_num_valor, 1, 5, 5);
+    slider_num = controle<QSlider>("slider_num", Qt::Horizontal);
+    slider_num->setRange(15, 20);
+    slider_num->setSingleStep(1);
+    slider_num->setPageStep(1);
+    slider_num->setValue(15);
+    slider_num->setFixedWidth(200);
+    slider_num->setAccessibleName("Números por jogo");
+    na_grade(inputs, slider_num, 2, 10, 10);
+    label_chance = controle<QLabel>("label_chance", qs(texto_chance(15)));
+    pintar_texto(label_chance, textos::COR_CHANCE);
+    na_grade(inputs, label_chance, 3, 10, 10);
+
+    auto* frame_filtros = controle<QWidget>("frame_filtros");
+    empilhar(gerar, frame_filtros, 10);
+    auto* filtros = grade(frame_filtros);
+    check_inedito = controle<QCheckBox>("check_inedito", textos::INEDITOS);
+    check_inedito->setChecked(true);
+    na_grade(filtros, check_inedito, 0, 20, 20);
+    label_pares_valor = controle<QLabel>("label_pares_valor", qs(texto_pares(8)));
+    label_pares_valor->setFont(fonte_roboto(13, true));
+    na_grade(filtros, label_pares_valor, 1, 20, 5);
+    slider_pares = controle<QSlider>("slider_pares", Qt::Horizontal);
+    slider_pares->setRange(5, 12);
+    slider_pares->setSingleStep(1);
+    slider_pares->setPageStep(1);
+    slider_pares->setValue(8);
+    slider_pares->setFixedWidth(150);
+    slider_pares->setAccessibleName("Pares por jogo");
+    na_grade(filtros, slider_pares, 2, 10, 10);
+
+    btn_gerar = controle<QPushButton>("btn_gerar", textos::GERAR);
+    btn_gerar->setFixedSize(300, 40);
+    btn_gerar->setEnabled(false);
+    empilhar(gerar, btn_gerar, 15);
+    gerar->addStretch();
+
+    auto* conferir = pilha(tab_conferir);
+    entry_conferir = controle<QLineEdit>("entry_conferir");
+    entry_conferir->setPlaceholderText(textos::PLACEHOLDER_CONFERIR);
+    entry_conferir->setFixedWidth(500);
+    entry_conferir->setAccessibleName("Dezenas a conferir");
+    empilhar(conferir, entry_conferir, 20);
+    btn_verificar = controle<QPushButton>("btn_verificar", textos::VERIFICAR);
+    pintar_botao(btn_verificar, textos::COR_VERIFICAR);
+    btn_verificar->setEnabled(false);
+    empilhar(conferir, btn_verificar, 10);
+    conferir->addStretch();
+
+    txt_resultado = controle<QPlainTextEdit>("txt_resultado");
+    txt_resultado->setFixedSize(780, 280);
+    QFont mono;
+    // Consolas where it exists; otherwise any fixed-pitch face keeps the columns aligned.
+    mono.setFamilies({"Consolas", "DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono"});
+    mono.setStyleHint(QFont::Monospace);
+    mono.setFixedPitch(true);
+    mono.setPixelSize(15);
+    txt_resultado->setFont(mono);
+    txt_resultado->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txt_resultado->setAccessibleName("Resultado");
+    {
+        QPalette paleta = txt_resultado->palette();
+        paleta.setColor(QPalette::Base, QColor("#1d1e1e"));
+        txt_resultado->setPalette(paleta);
+    }
+    empilhar(janela, txt_resultado, 15);
+
+    frame_export = controle<QFrame>("frame_export");
+    grade(frame_export);
+    empilhar(janela, frame_export, 10);
+    btn_excel = controle<QPushButton>("btn_excel", textos::SALVAR_EXCEL, frame_export);
+    btn_pdf = controle<QPushButton>("btn_pdf", textos::SALVAR_PDF, frame_export);
+    btn_doacao = controle<QPushButton>("btn_doacao", textos::DOACAO, frame_export);
+    const std::pair<QPushButton*, const char*> exportacao[] = {{btn_excel, textos::COR_EXCEL},
+                                                               {btn_pdf, textos::COR_PDF},
+                                                               {btn_doacao, textos::COR_DOACAO}};
+    for (const auto& [botao, cor] : exportacao) {
+        botao->setFixedWidth(150);
+        pintar_botao(botao, cor);
+        // Not placed until the first listing.
+        botao->hide();
+    }
+    janela->addStretch();
+
+    for (QPushButton* botao :
+         {btn_carregar, btn_gerar, btn_verificar, btn_excel, btn_pdf, btn_doacao}) {
+        botao->setAccessibleName(botao->text());
+    }
+    check_inedito->setAccessibleName(check_inedito->text());
+
+    connect(btn_carregar, &QPushButton::clicked, this, &GeradorQuinzola::iniciar_carga);
+    connect(slider_num, &QSlider::valueChanged, this,
+            [this](int valor) { ao_mudar_slider(valor); });
+    connect(slider_pares, &QSlider::valueChanged, this,
+            [this](int valor) { ao_mudar_slider_pares(valor); });
+    connect(btn_gerar, &QPushButton::clicked, this, &GeradorQuinzola::gerar_jogos_logica);
+    connect(btn_verificar, &QPushButton::clicked, this, &GeradorQuinzola::conferir_jogo_usuario);
+    connect(btn_excel, &QPushButton::clicked, this, &GeradorQuinzola::salvar_excel);
+    connect(btn_pdf, &QPushButton::clicked, this, &GeradorQuinzola::salvar_pdf);
+    connect(btn_doacao, &QPushButton::clicked, this, &GeradorQuinzola::mostrar_doacao);
+}
+
+void GeradorQuinzola::iniciar_carga() {
+    label_stats->setText(textos::CONECTANDO);
+    const std::uint64_t id = proxima_carga_++;
+    auto& carga = cargas_.emplace_back(Carga{id, {}});
+    carga.thread = std::jthread(
+        [this, id](std::stop_token parar) { carregar_dados_thread(std::move(parar), id); });
+}
+
+void GeradorQuinzola::carregar_dados_thread(std::stop_token parar, std::uint64_t id_carga) {
+    // Reads nothing of the window: the source is shared, the outcome travels by value.
+    ResultadoCarga resultado = carregar_dados(*dep_.fonte, parar);
+    QMetaObject::invokeMethod(
+        this,
+        [this, id_carga, resultado = std::move(resultado)]() mutable {
+            aplicar_carga(id_carga, std::move(resultado));
+        },
+        Qt::QueuedConnection);
+}
+
+void GeradorQuinzola::aplicar_carga(std::uint64_t id_carga, ResultadoCarga resultado) {
+    // The worker posts as its last act, so this join is immediate.
+    cargas_.remove_if([id_carga](const Carga& carga) { return carga.id == id_carga; });
+    if (fechada_) {
+        return;
+    }
+    try {
+        if (auto* falha = std::get_if<CargaFalha>(&resultado)) {
+            dep_.dialogos->erro(this, textos::TITULO_ERRO,
+                                QString(textos::ERRO_CARGA) + qs(falha->mensagem));
+            btn_carregar->setEnabled(true);
+            return;
+        }
+        auto& sucesso = std::get<CargaSucesso>(resultado);
+        const QString resumo = qs(texto_resumo(sucesso));
+        sorteios_ = montar_sorteios(sucesso.historico, sucesso.colunas);
+        indice_ = montar_indice(sucesso.historico, sucesso.colunas);
+        df_historico = std::move(sucesso.historico);
+        colunas_detectadas = std::move(sucesso.colunas);
+        label_stats->setText(resumo);
+        pintar_texto(label_stats, textos::COR_RESUMO);
+        btn_gerar->setEnabled(true);
+        btn_verificar->setEnabled(true);
+        btn_carregar->setText(textos::CARREGADO);
+        pintar_botao(btn_carregar, textos::COR_CARREGADO);
+    } catch (const std::exception& e) {
+        dep_.dialogos->erro(this, textos::TITULO_ERRO, QString(textos::ERRO_CARGA) + e.what());
+    }
+}
+
+void GeradorQuinzola::ao_mudar_slider(double valor) {
+    const int n = static_cast<int>(valor);
+    label_num_valor->setText(qs(texto_numeros(n)));
+    label_chance->setText(qs(texto_chance(n)));
+}
+
+void GeradorQuinzola::ao_mudar_slider_pares(double valor) {
+    label_pares_valor->setText(qs(texto_pares(static_cast<int>(valor))));
+}
+
+void GeradorQuinzola::gerar_jogos_logica() {
+    try {
+        const auto qtd = ler_quantidade(entry_qtd->text().toStdString());
+        if (!qtd) {
+            dep_.dialogos->aviso(this, textos::TITULO_AVISO, textos::ERRO_GERAR);
+            return;
+        }
+        ParametrosGeracao parametros;
+        parametros.qtd_alvo = *qtd;
+        parametros.n_dezenas = slider_num->value();
+        parametros.pares_alvo = slider_pares->value();
+        parametros.apenas_ineditos = check_inedito->isChecked();
+        jogos_gerados = gerar_jogos(parametros, sorteios_, motor_).jogos;
+        exibir_resultados();
+    } catch (const std::exception&) {
+        dep_.dialogos->aviso(this, textos::TITULO_AVISO, textos::ERRO_GERAR);
+    }
+}
+
+void GeradorQuinzola::exibir_resultados() {
+    // One setPlainText: a listing of thousands of bets appears at once.
+    txt_resultado->setPlainText(qs(texto_listagem(jogos_gerados)));
+    auto* grade_export = static_cast<QGridLayout*>(frame_export->layout());
+    if (grade_export->count() == 0) {
+        int coluna = 0;
+        for (QPushButton* botao : {btn_excel, btn_pdf, btn_doacao}) {
+            na_grade(grade_export, botao, coluna++, 10, 10);
+        }
+    }
+    for (QPushButton* botao : {btn_excel, btn_pdf, btn_doacao}) {
+        botao->show();
+    }
+}
+
+void GeradorQuinzola::conferir_jogo_usuario() {
+    try {
+        std::optional<std::string> texto;
+        if (df_historico) {
+            texto = conferir_jogo(entry_conferir->text().toStdString(), *df_historico, indice_);
+        }
+        if (!texto) {
+            dep_.dialogos->erro(this, textos::TITULO_ERRO, textos::ERRO_CONFERIR);
+            return;
+        }
+        txt_resultado->setPlainText(qs(*texto));
+    } catch (const std::exception&) {
+        dep_.dialogos->erro(this, textos::TITULO_ERRO, textos::ERRO_CONFERIR);
+    }
+}
+
+void GeradorQuinzola::salvar(
+    const QString& sufixo, const QString& confirmacao,
+    std::optional<std::string> (*escrever)(const std::filesystem::path&,
+                                           const std::vector<std::vector<int>>&)) {
+    try {
+        const auto caminho = dep_.dialogos->arquivo_para_salvar(this, sufixo);
+        if (!caminho) {
+            return;
+        }
+        const auto erro = escrever(std::filesystem::path(caminho->toStdU16String()), jogos_gerados);
+        if (erro) {
+            dep_.dialogos->erro(this, textos::TITULO_ERRO,
+                                QString(textos::ERRO_SALVAR) + qs(*erro));
+            return;
+        }
+        dep_.dialogos->informacao(this, textos::TITULO_OK, confirmacao);
+    } catch (const std::exception& e) {
+        dep_.dialogos->erro(this, textos::TITULO_ERRO, QString(textos::ERRO_SALVAR) + e.what());
+    }
+}
+
+void GeradorQuinzola::salvar_excel() {
+    salvar("xlsx", textos::SALVO_EXCEL, &salvar_xlsx);
+}
+
+void GeradorQuinzola::salvar_pdf() {
+    salvar("pdf", textos::SALVO_PDF, &salvar_lista_pdf);
+}
+
+void GeradorQuinzola::mostrar_doacao() {
+    dep_.dialogos->aviso(this, textos::TITULO_DOACAO, texto_doacao());
+}
+
+void GeradorQuinzola::closeEvent(QCloseEvent* evento) {
+    // Ask running fetches to stop now; the destructor waits for them after the loop ends.
+    fechada_ = true;
+    for (auto& carga : cargas_) {
+        carga.thread.request_stop();
+    }
+    QMainWindow::closeEvent(evento);
+}
+
+void GeradorQuinzola::encerrar_cargas() {
+    fechada_ = true;
+    for (auto& carga : cargas_) {
+        carga.thread.request_stop();
+    }
+    // jthread joins on destruction.
+    cargas_.clear();
+}
+
+} // namespace quinzola

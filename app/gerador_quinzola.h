@@ -1,0 +1,118 @@
+#pragma once
+
+#include "carga.h"
+#include "conferidor.h"
+#include "dialogos.h"
+#include "fonte_resultados.h"
+#include "gerador.h"
+#include "jogo.h"
+#include "tabela.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+class QWidget;
+
+namespace quinzola {
+
+struct DependenciasJanela {
+    std::shared_ptr<FonteResultados> fonte;
+    std::shared_ptr<Dialogos> dialogos;
+    std::uint64_t semente = 0;
+    QString caminho_icone;
+};
+
+class GeradorQuinzola : public QMainWindow {
+public:
+    explicit GeradorQuinzola(DependenciasJanela dependencias, QWidget* pai = nullptr);
+    // Stops every running load and waits for it; outcomes still on their way are dropped.
+    ~GeradorQuinzola() override;
+
+    GeradorQuinzola(const GeradorQuinzola&) = delete;
+    GeradorQuinzola& operator=(const GeradorQuinzola&) = delete;
+
+    // Control actions.
+    void iniciar_carga();
+    void ao_mudar_slider(double valor);
+    void ao_mudar_slider_pares(double valor);
+    void gerar_jogos_logica();
+    void exibir_resultados();
+    void conferir_jogo_usuario();
+    void salvar_excel();
+    void salvar_pdf();
+    void mostrar_doacao();
+
+    // State.
+    std::optional<TabelaHistorico> df_historico;
+    std::vector<std::string> colunas_detectadas;
+    std::vector<Jogo> jogos_gerados;
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    void criar_controles();
+    void carregar_dados_thread(std::stop_token parar, std::uint64_t id_carga);
+    void aplicar_carga(std::uint64_t id_carga, ResultadoCarga resultado);
+    void encerrar_cargas();
+    void salvar(const QString& sufixo, const QString& confirmacao,
+                std::optional<std::string> (*escrever)(const std::filesystem::path&,
+                                                       const std::vector<std::vector<int>>&));
+
+    DependenciasJanela dep_;
+    MotorAleatorio motor_;
+    // Built once per installed history, so each press only looks up.
+    SorteiosAnteriores sorteios_;
+    IndiceConferencia indice_;
+
+    struct Carga {
+        std::uint64_t id;
+        std::jthread thread;
+    };
+    std::list<Carga> cargas_;
+    std::uint64_t proxima_carga_ = 0;
+    bool fechada_ = false;
+
+public:
+    // Controls, in creation order.
+    QPushButton* btn_carregar = nullptr;
+    QFrame* frame_stats = nullptr;
+    QLabel* label_stats = nullptr;
+    QTabWidget* tabview = nullptr;
+    QWidget* tab_gerar = nullptr;
+    QWidget* tab_conferir = nullptr;
+    QLineEdit* entry_qtd = nullptr;
+    QLabel* label_num_valor = nullptr;
+    QSlider* slider_num = nullptr;
+    QLabel* label_chance = nullptr;
+    QCheckBox* check_inedito = nullptr;
+    QLabel* label_pares_valor = nullptr;
+    QSlider* slider_pares = nullptr;
+    QPushButton* btn_gerar = nullptr;
+    QLineEdit* entry_conferir = nullptr;
+    QPushButton* btn_verificar = nullptr;
+    QPlainTextEdit* txt_resultado = nullptr;
+    QFrame* frame_export = nullptr;
+    QPushButton* btn_excel = nullptr;
+    QPushButton* btn_pdf = nullptr;
+    QPushButton* btn_doacao = nullptr;
+};
+
+} // namespace quinzola

@@ -1,0 +1,25 @@
+#include "fonte_https.h"
+#include "gerador_quinzola.h"
+#include "recursos.h"
+#include "tema.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <random>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    quinzola::aplicar_tema_escuro(app);
+
+    quinzola::DependenciasJanela dependencias;
+    dependencias.fonte = std::make_shared<quinzola::FonteHttps>();
+    dependencias.dialogos = std::make_shared<quinzola::DialogosQt>();
+    std::random_device entropia;
+    dependencias.semente = (static_cast<std::uint64_t>(entropia()) << 32) ^ entropia();
+    dependencias.caminho_icone = quinzola::resource_path("quinzola.ico");
+
+    quinzola::GeradorQuinzola janela(std::move(dependencias));
+    janela.show();
+    return app.exec();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+namespace quinzola::textos {
+
+inline constexpr const char* TITULO_JANELA = "Quinzola";
+inline constexpr const char* TITULO_PAINEL = "Painel de Inteligência Quinzola";
+inline constexpr const char* CARREGAR = "1. CARREGAR DADOS E SINCRONIZAR HISTÓRICO";
+inline constexpr const char* CARREGADO = "DADOS SINCRONIZADOS \u2705";
+inline constexpr const char* AGUARDANDO = "Aguardando carregamento da base oficial...";
+inline constexpr const char* CONECTANDO = "Conectando aos servidores da Caixa...";
+inline constexpr const char* ABA_GERAR = "Gerador Inteligente";
+inline constexpr const char* ABA_CONFERIR = "Conferidor de Histórico";
+inline constexpr const char* PLACEHOLDER_QTD = "Qtd Jogos";
+inline constexpr const char* INEDITOS = "Apenas Inéditos (15 dezenas)";
+inline constexpr const char* GERAR = "2. GERAR JOGOS COM FILTROS";
+inline constexpr const char* PLACEHOLDER_CONFERIR = "Digite as dezenas separadas por espaço...";
+inline constexpr const char* VERIFICAR = "VERIFICAR PREMIAÇÕES PASSADAS";
+inline constexpr const char* SALVAR_EXCEL = "Salvar Excel";
+inline constexpr const char* SALVAR_PDF = "Salvar PDF";
+inline constexpr const char* DOACAO = "$ Doação";
+
+inline constexpr const char* TITULO_ERRO = "Erro";
+inline constexpr const char* TITULO_AVISO = "Aviso";
+inline constexpr const char* TITULO_OK = "OK";
+inline constexpr const char* TITULO_DOACAO = "Doação";
+inline constexpr const char* ERRO_CARGA = "Erro na carga: ";
+inline constexpr const char* ERRO_GERAR = "Erro ao gerar: Verifique os campos.";
+inline constexpr const char* ERRO_CONFERIR = "Insira dezenas válidas.";
+inline constexpr const char* ERRO_SALVAR = "Erro ao salvar: ";
+inline constexpr const char* SALVO_EXCEL = "Salvo!";
+inline constexpr const char* SALVO_PDF = "PDF Salvo!";
+
+inline constexpr const char* COR_CARREGAR = "#1f6aa5";
+inline constexpr const char* COR_CARREGADO = "#2ecc71";
+inline constexpr const char* COR_RESUMO = "#f1c40f";
+inline constexpr const char* COR_CHANCE = "#3498db";
+inline constexpr const char* COR_VERIFICAR = "#e67e22";
+inline constexpr const char* COR_EXCEL = "#27ae60";
+inline constexpr const char* COR_PDF = "#c0392b";
+inline constexpr const char* COR_DOACAO = "#b37700";
+inline constexpr const char* COR_PAINEL = "#2b2b2b";
+
+} // namespace quinzola::textos

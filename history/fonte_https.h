@@ -19,14 +19,20 @@ struct OpcoesTransporte {
     long tempo_lento_s = 30;
     long max_redirecionamentos = 5;
     std::size_t max_corpo = 50u * 1024u * 1024u;
-    // Extra trust anchors (PEM file); empty means the system's store. Verification stays on.
+    // Trust anchors (PEM file) used instead of the system's store; empty means the system's.
+    // Certificate and host name are always verified.
     std::string arquivo_ca;
+    // Test seam: also allows plain http, and then sends no request to any address but the
+    // loopback. The program never sets it.
+    bool permitir_http_local = false;
 };
 
-// One HTTPS GET of the official results workbook, read into a table.
+// One HTTPS GET of the official results workbook, read into a table. Each call has its own
+// connection state, so calls from several threads may run at once.
 class FonteHttps : public FonteResultados {
 public:
     explicit FonteHttps(OpcoesTransporte opcoes = {});
+    // Throws ErroFonte with a Portuguese message on any failure, and on a stop request.
     TabelaHistorico buscar_historico(std::string_view id_jogo, std::stop_token parar) override;
 
 private:

@@ -1,0 +1,112 @@
+#include "servidor_local.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+ServidorLocal::ServidorLocal(std::unique_ptr<QTcpServer> servidor)
+    : servidor_(servidor ? std::move(servidor) : std::make_unique<QTcpServer>()) {
+    // A QSslServer queues a socket only after its handshake, and says so with the second signal.
+    QObject::connect(servidor_.get(), &QTcpServer::newConnection, servidor_.get(),
+                     [this] { aceitar(); });
+    QObject::connect(servidor_.get(), &QTcpServer::pendingConnectionAvailable, servidor_.get(),
+                     [this] { aceitar(); });
+}
+
+ServidorLocal::~ServidorLocal() {
+    servidor_->close();
+    for (QTcpSocket* s : recebido_.keys()) {
+        s->abort();
+    }
+}
+
+bool ServidorLocal::ouvir() {
+    return servidor_->listen(QHostAddress::LocalHost, 0);
+}
+
+QByteArray ServidorLocal::url(const QByteArray& caminho, const QByteArray& esquema,
+                              const QByteArray& host) const {
+    return esquema + "://" + host + ":" + QByteArray::number(porta()) + caminho;
+}
+
+void ServidorLocal::aceitar() {
+    while (QTcpSocket* socket = servidor_->nextPendingConnection()) {
+        ++conexoes_;
+        recebido_.insert(socket, {});
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { ler(socket); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+            recebido_.remove(socket);
+            socket->deleteLater();
+        });
+        if (socket->bytesAvailable() > 0) {
+            ler(socket);
+        }
+    }
+}
+
+void ServidorLocal::ler(QTcpSocket* socket) {
+    auto it = recebido_.find(socket);
+    if (it == recebido_.end()) {
+        return;
+    }
+    it->append(socket->readAll());
+    const qsizetype fim = it->indexOf("\r\n\r\n");
+    if (fim < 0) {
+        return;
+    }
+    // One request per connection: every answer closes or goes silent.
+    const QList<QByteArray> linhas = it->left(fim).split('\n');
+    recebido_.erase(it);
+    recebido_.insert(socket, {});
+    QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+
+    Pedido pedido;
+    const QList<QByteArray> primeira = linhas.value(0).trimmed().split(' ');
+    pedido.metodo = primeira.value(0);
+    pedido.caminho = primeira.value(1);
+    for (qsizetype i = 1; i < linhas.size(); ++i) {
+        const qsizetype dois_pontos = linhas[i].indexOf(':');
+        if (dois_pontos > 0) {
+            pedido.cabecalhos.insert(linhas[i].left(dois_pontos).trimmed().toLower(),
+                                     linhas[i].mid(dois_pontos + 1).trimmed());
+        }
+    }
+    pedidos_.append(pedido);
+
+    const Resposta resposta = responder_ ? responder_(pedido) : Resposta{};
+    if (!resposta.bytes.isEmpty()) {
+        socket->write(resposta.bytes);
+    }
+    if (resposta.fechar) {
+        socket->disconnectFromHost();
+    }
+}
+
+QByteArray resposta_http(int status, const QByteArray& corpo, const QList<QByteArray>& cabecalhos,
+                         bool com_tamanho) {
+    QByteArray r = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Status") +
+                   "\r\nConnection: close\r\n";
+    if (com_tamanho) {
+        r += "Content-Length: " + QByteArray::number(corpo.size()) + "\r\n";
+    }
+    for (const QByteArray& c : cabecalhos) {
+        r += c + "\r\n";
+    }
+    return r + "\r\n" + corpo;
+}
+
+QByteArray resposta_em_pedacos(const QByteArray& corpo, bool terminar) {
+    QByteArray r = "HTTP/1.1 200 OK\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n";
+    constexpr qsizetype PEDACO = 1000;
+    for (qsizetype i = 0; i < corpo.size(); i += PEDACO) {
+        const QByteArray parte = corpo.mid(i, PEDACO);
+        r += QByteArray::number(parte.size(), 16) + "\r\n" + parte + "\r\n";
+    }
+    if (terminar) {
+        r += "0\r\n\r\n";
+    }
+    return r;
+}
+
+QByteArray redirecionamento(const QByteArray& destino, int status) {
+    return resposta_http(status, {}, {"Location: " + destino});
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QTcpServer>
+
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+
+struct Pedido {
+    QByteArray metodo;
+    QByteArray caminho;
+    // Header names in lower case.
+    QHash<QByteArray, QByteArray> cabecalhos;
+};
+
+struct Resposta {
+    // Raw bytes sent as they are: status line, headers and body, whole or cut short.
+    QByteArray bytes;
+    // Close after sending; otherwise the connection stays open and silent.
+    bool fechar = true;
+};
+
+// A raw HTTP/1.1 server on 127.0.0.1 for tests, run by the event loop of the thread that owns
+// it. Give it a QSslServer already set up to serve TLS.
+class ServidorLocal {
+public:
+    using Responder = std::function<Resposta(const Pedido&)>;
+
+    explicit ServidorLocal(std::unique_ptr<QTcpServer> servidor = nullptr);
+    ~ServidorLocal();
+
+    bool ouvir();
+    quint16 porta() const { return servidor_->serverPort(); }
+    // "<esquema>://<host>:<porta><caminho>"
+    QByteArray url(const QByteArray& caminho = "/", const QByteArray& esquema = "http",
+                   const QByteArray& host = "127.0.0.1") const;
+
+    void responder(Responder r) { responder_ = std::move(r); }
+    const QList<Pedido>& pedidos() const { return pedidos_; }
+    int conexoes() const { return conexoes_; }
+
+private:
+    void aceitar();
+    void ler(QTcpSocket* socket);
+
+    std::unique_ptr<QTcpServer> servidor_;
+    Responder responder_;
+    QList<Pedido> pedidos_;
+    QHash<QTcpSocket*, QByteArray> recebido_;
+    int conexoes_ = 0;
+};
+
+// Builders of raw responses.
+QByteArray resposta_http(int status, const QByteArray& corpo,
+                         const QList<QByteArray>& cabecalhos = {}, bool com_tamanho = true);
+QByteArray resposta_em_pedacos(const QByteArray& corpo, bool terminar = true);
+QByteArray redirecionamento(const QByteArray& destino, int status = 302);

@@ -1,0 +1,181 @@
+#include "apoio_exportar.h"
+#include "exportar.h"
+#include "fonte_resultados.h"
+#include "leitor_xlsx.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unzip.h>
+
+#include <optional>
+#include <string>
+#include <variant>
+
+using quinzola::salvar_xlsx;
+
+namespace {
+
+// One part of the package, or nothing when it is missing.
+std::optional<QByteArray> ler_parte(const QString& arquivo, const char* parte) {
+    unzFile zip = unzOpen64(arquivo.toLocal8Bit().constData());
+    if (!zip) {
+        return std::nullopt;
+    }
+    std::optional<QByteArray> conteudo;
+    if (unzLocateFile(zip, parte, 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
+        QByteArray bytes;
+        char bloco[16384];
+        int lidos = 0;
+        while ((lidos = unzReadCurrentFile(zip, bloco, sizeof bloco)) > 0) {
+            bytes.append(bloco, lidos);
+        }
+        if (unzCloseCurrentFile(zip) == UNZ_OK && lidos == 0) {
+            conteudo = bytes;
+        }
+    }
+    unzClose(zip);
+    return conteudo;
+}
+
+qsizetype ocorrencias(const QByteArray& texto, const char* trecho) {
+    return texto.count(QByteArray(trecho));
+}
+
+} // namespace
+
+class tst_exportar_xlsx : public QObject {
+    Q_OBJECT
+
+private slots:
+    void relida_pelo_leitor_data();
+    void relida_pelo_leitor();
+    void uma_folha_chamada_sheet1_data();
+    void uma_folha_chamada_sheet1();
+    void substitui_arquivo_anterior();
+    void jogo_largo_demais_preserva_o_anterior_data();
+    void jogo_largo_demais_preserva_o_anterior();
+};
+
+void tst_exportar_xlsx::relida_pelo_leitor_data() {
+    QTest::addColumn<int>("quantidade");
+    QTest::addColumn<int>("tamanho");
+    for (int quantidade : {0, 3, 100}) {
+        for (int tamanho : {15, 20}) {
+            QTest::addRow("%d jogos de %d", quantidade, tamanho) << quantidade << tamanho;
+        }
+    }
+}
+
+void tst_exportar_xlsx::relida_pelo_leitor() {
+    QFETCH(int, quantidade);
+    QFETCH(int, tamanho);
+    const auto jogos = apoio::jogos_de_teste(quantidade, tamanho);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.xlsx");
+
+    const auto motivo = salvar_xlsx(apoio::caminho(destino), jogos);
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
+
+    const QByteArray bytes = apoio::ler_arquivo(destino);
+    quinzola::TabelaHistorico tabela;
+    try {
+        tabela = quinzola::ler_planilha(std::string_view(bytes.constData(), bytes.size()));
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+
+    if (quantidade == 0) {
+        QVERIFY(tabela.colunas.empty());
+        QCOMPARE(tabela.num_linhas(), std::size_t{0});
+        return;
+    }
+    QCOMPARE(tabela.colunas.size(), std::size_t(tamanho));
+    for (int c = 0; c < tamanho; ++c) {
+        QCOMPARE(QString::fromStdString(tabela.colunas[c]), QString::number(c));
+    }
+    QCOMPARE(tabela.num_linhas(), std::size_t(quantidade));
+    for (int l = 0; l < quantidade; ++l) {
+        QCOMPARE(tabela.linhas[l].size(), std::size_t(tamanho));
+        for (int c = 0; c < tamanho; ++c) {
+            const double* numero = std::get_if<double>(&tabela.linhas[l][c]);
+            QVERIFY2(numero, qPrintable(QString("linha %1, coluna %2 não é número").arg(l).arg(c)));
+            QCOMPARE(*numero, double(jogos[l][c]));
+        }
+    }
+}
+
+void tst_exportar_xlsx::uma_folha_chamada_sheet1_data() {
+    QTest::addColumn<int>("quantidade");
+    QTest::addRow("vazia") << 0;
+    QTest::addRow("3 jogos") << 3;
+}
+
+void tst_exportar_xlsx::uma_folha_chamada_sheet1() {
+    QFETCH(int, quantidade);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.xlsx");
+    const auto motivo = salvar_xlsx(apoio::caminho(destino), apoio::jogos_de_teste(quantidade, 15));
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+
+    const auto livro = ler_parte(destino, "xl/workbook.xml");
+    QVERIFY(livro);
+    QCOMPARE(ocorrencias(*livro, "<sheet "), qsizetype{1});
+    QVERIFY(QRegularExpression(R"(<sheet [^>]*name="Sheet1")")
+                .match(QString::fromUtf8(*livro))
+                .hasMatch());
+
+    // Header plus one row per bet, or no row at all; never a text cell.
+    const auto folha = ler_parte(destino, "xl/worksheets/sheet1.xml");
+    QVERIFY(folha);
+    QCOMPARE(ocorrencias(*folha, "<row "), qsizetype(quantidade == 0 ? 0 : quantidade + 1));
+    QCOMPARE(ocorrencias(*folha, "<c "), qsizetype(quantidade == 0 ? 0 : (quantidade + 1) * 15));
+    QCOMPARE(ocorrencias(*folha, " t=\""), qsizetype{0});
+}
+
+void tst_exportar_xlsx::substitui_arquivo_anterior() {
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.xlsx");
+    QVERIFY(apoio::gravar_arquivo(destino, QByteArray(200000, 'x')));
+    const auto jogos = apoio::jogos_de_teste(3, 15);
+
+    const auto motivo = salvar_xlsx(apoio::caminho(destino), jogos);
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
+    const QByteArray bytes = apoio::ler_arquivo(destino);
+    QVERIFY(bytes.startsWith("PK"));
+    const auto tabela = quinzola::ler_planilha(std::string_view(bytes.constData(), bytes.size()));
+    QCOMPARE(tabela.num_linhas(), std::size_t{3});
+    QCOMPARE(std::get<double>(tabela.linhas[2][14]), double(jogos[2][14]));
+}
+
+void tst_exportar_xlsx::jogo_largo_demais_preserva_o_anterior_data() {
+    QTest::addColumn<int>("dezenas");
+    // One past the sheet's last column, and past the library's 16-bit column index.
+    QTest::addRow("16385 colunas") << 16385;
+    QTest::addRow("70000 colunas") << 70000;
+}
+
+void tst_exportar_xlsx::jogo_largo_demais_preserva_o_anterior() {
+    QFETCH(int, dezenas);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.xlsx");
+    const QByteArray anterior = "planilha anterior, que deve sobreviver";
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+
+    const std::vector<std::vector<int>> jogos{std::vector<int>(dezenas, 7)};
+    const auto motivo = salvar_xlsx(apoio::caminho(destino), jogos);
+    QVERIFY(motivo);
+    QVERIFY(!motivo->empty());
+    QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
+}
+
+QTEST_GUILESS_MAIN(tst_exportar_xlsx)
+#include "tst_exportar_xlsx.moc"

@@ -4,6 +4,7 @@
 #include "exportar.h"
 #include "leituras.h"
 #include "listagem.h"
+#include "tema.h"
 #include "textos.h"
 
 #include <QCheckBox>
@@ -27,6 +28,9 @@
 namespace quinzola {
 
 namespace {
+
+// Height of entries and of buttons without a height of their own.
+constexpr int ALTURA_PADRAO = 28;
 
 QString qs(const std::string& texto) {
     return QString::fromStdString(texto);
@@ -141,7 +145,7 @@ void GeradorQuinzola::criar_controles() {
     frame_stats->setAutoFillBackground(true);
     {
         QPalette paleta = frame_stats->palette();
-        paleta.setColor(QPalette::Window, QColor(textos::COR_PAINEL));
+        paleta.setColor(QPalette::Window, QColor(COR_PAINEL));
         frame_stats->setPalette(paleta);
     }
     empilhar(janela, frame_stats, 5, 50, true);
@@ -165,7 +169,7 @@ void GeradorQuinzola::criar_controles() {
     auto* inputs = grade(frame_inputs);
     entry_qtd = controle<QLineEdit>("entry_qtd");
     entry_qtd->setPlaceholderText(textos::PLACEHOLDER_QTD);
-    entry_qtd->setFixedWidth(120);
+    entry_qtd->setFixedSize(120, ALTURA_PADRAO);
     entry_qtd->setAccessibleName("Quantidade de jogos");
     na_grade(inputs, entry_qtd, 0, 10, 10);
     label_num_valor = controle<QLabel>("label_num_valor", qs(texto_numeros(15)));
@@ -203,6 +207,7 @@ void GeradorQuinzola::criar_controles() {
 
     btn_gerar = controle<QPushButton>("btn_gerar", textos::GERAR);
     btn_gerar->setFixedSize(300, 40);
+    pintar_botao(btn_gerar, COR_AZUL_TEMA);
     btn_gerar->setEnabled(false);
     empilhar(gerar, btn_gerar, 15);
     gerar->addStretch();
@@ -210,11 +215,12 @@ void GeradorQuinzola::criar_controles() {
     auto* conferir = pilha(tab_conferir);
     entry_conferir = controle<QLineEdit>("entry_conferir");
     entry_conferir->setPlaceholderText(textos::PLACEHOLDER_CONFERIR);
-    entry_conferir->setFixedWidth(500);
+    entry_conferir->setFixedSize(500, ALTURA_PADRAO);
     entry_conferir->setAccessibleName("Dezenas a conferir");
     empilhar(conferir, entry_conferir, 20);
     btn_verificar = controle<QPushButton>("btn_verificar", textos::VERIFICAR);
     pintar_botao(btn_verificar, textos::COR_VERIFICAR);
+    btn_verificar->setFixedHeight(ALTURA_PADRAO);
     btn_verificar->setEnabled(false);
     empilhar(conferir, btn_verificar, 10);
     conferir->addStretch();
@@ -247,7 +253,7 @@ void GeradorQuinzola::criar_controles() {
                                                                {btn_pdf, textos::COR_PDF},
                                                                {btn_doacao, textos::COR_DOACAO}};
     for (const auto& [botao, cor] : exportacao) {
-        botao->setFixedWidth(150);
+        botao->setFixedSize(150, ALTURA_PADRAO);
         pintar_botao(botao, cor);
         // Not placed until the first listing.
         botao->hide();

@@ -3,18 +3,34 @@
 #include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace quinzola {
 
 namespace {
 
-// Fusion with the tabs centred above their pages.
+// Fusion with the tabs centred above a rounded, flat page.
 class EstiloQuinzola : public QProxyStyle {
 public:
     EstiloQuinzola() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+
+    void drawPrimitive(PrimitiveElement elemento, const QStyleOption* opcao, QPainter* pintor,
+                       const QWidget* widget) const override {
+        if (elemento == PE_FrameTabWidget) {
+            pintor->save();
+            pintor->setRenderHint(QPainter::Antialiasing);
+            pintor->setPen(QColor(COR_BORDA));
+            pintor->setBrush(QColor(COR_PAINEL));
+            pintor->drawRoundedRect(QRectF(opcao->rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+            pintor->restore();
+            return;
+        }
+        QProxyStyle::drawPrimitive(elemento, opcao, pintor, widget);
+    }
 
     int styleHint(StyleHint hint, const QStyleOption* opcao, const QWidget* widget,
                   QStyleHintReturn* retorno) const override {
@@ -45,7 +61,8 @@ void aplicar_tema_escuro(QApplication& app) {
     paleta.setColor(QPalette::ToolTipText, texto);
     paleta.setColor(QPalette::PlaceholderText, QColor("#9ea4aa"));
     paleta.setColor(QPalette::Text, texto);
-    paleta.setColor(QPalette::Button, azul);
+    // Buttons without a colour of their own get the theme's blue from the window.
+    paleta.setColor(QPalette::Button, QColor(COR_CINZA));
     paleta.setColor(QPalette::ButtonText, texto);
     paleta.setColor(QPalette::BrightText, Qt::white);
     paleta.setColor(QPalette::Highlight, azul);
@@ -59,7 +76,6 @@ void aplicar_tema_escuro(QApplication& app) {
     for (const auto papel : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         paleta.setColor(QPalette::Disabled, papel, texto_apagado);
     }
-    paleta.setColor(QPalette::Disabled, QPalette::Button, azul.darker(160));
     app.setPalette(paleta);
 
     QFont fonte("Roboto");

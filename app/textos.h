@@ -38,6 +38,5 @@ inline constexpr const char* COR_VERIFICAR = "#e67e22";
 inline constexpr const char* COR_EXCEL = "#27ae60";
 inline constexpr const char* COR_PDF = "#c0392b";
 inline constexpr const char* COR_DOACAO = "#b37700";
-inline constexpr const char* COR_PAINEL = "#2b2b2b";
 
 } // namespace quinzola::textos

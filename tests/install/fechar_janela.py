@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""Waits for a top-level window with the given title, then asks it to close as a window manager
+would (WM_DELETE_WINDOW). Usage: fechar_janela.py TITLE SECONDS"""
+import sys
+import time
+
+from Xlib import X, display, protocol
+
+
+def achar(raiz, titulo):
+    for janela in raiz.query_tree().children:
+        try:
+            if janela.get_wm_name() == titulo:
+                atributos = janela.get_attributes()
+                if atributos.map_state == X.IsViewable:
+                    return janela
+        except Exception:
+            continue
+        achada = achar(janela, titulo)
+        if achada is not None:
+            return achada
+    return None
+
+
+def main():
+    titulo, prazo = sys.argv[1], float(sys.argv[2])
+    tela = display.Display()
+    raiz = tela.screen().root
+    fim = time.monotonic() + prazo
+    janela = None
+    while time.monotonic() < fim:
+        janela = achar(raiz, titulo)
+        if janela is not None:
+            break
+        time.sleep(0.2)
+    if janela is None:
+        print(f"no window titled {titulo!r} within {prazo} s")
+        return 1
+    print(f"window {titulo!r} found: 0x{janela.id:x}")
+    # Give the event loop a moment to settle before the close request.
+    time.sleep(0.5)
+    protocolos = tela.intern_atom("WM_PROTOCOLS")
+    apagar = tela.intern_atom("WM_DELETE_WINDOW")
+    evento = protocol.event.ClientMessage(
+        window=janela, client_type=protocolos, data=(32, [apagar, X.CurrentTime, 0, 0, 0]))
+    janela.send_event(evento)
+    tela.flush()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

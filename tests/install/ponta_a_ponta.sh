@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Usage: ponta_a_ponta.sh <build-dir>
+# Installs the program, starts it under Xvfb, waits for its window, closes it as a window
+# manager would, and expects a clean exit.
+set -euo pipefail
+build="$1"
+aqui="$(cd "$(dirname "$0")" && pwd)"
+
+if [ -z "${QUINZOLA_DENTRO_DO_XVFB:-}" ]; then
+    QUINZOLA_DENTRO_DO_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build"
+fi
+
+prefixo="$(mktemp -d)"
+trap 'rm -rf "$prefixo"' EXIT
+cmake --install "$build" --prefix "$prefixo" >/dev/null
+
+export QT_QPA_PLATFORM=xcb
+"$prefixo/bin/quinzola" &
+pid=$!
+if ! python3 "$aqui/fechar_janela.py" Quinzola 30; then
+    kill -9 "$pid" 2>/dev/null || true
+    echo "FALHA: the window did not appear or could not be closed"
+    exit 1
+fi
+for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    kill -9 "$pid"
+    echo "FALHA: the program did not end within 10 s of its window closing"
+    exit 1
+fi
+codigo=0
+wait "$pid" || codigo=$?
+echo "quinzola exited with $codigo"
+exit "$codigo"

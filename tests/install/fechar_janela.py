@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Waits for a top-level window with the given title, then asks it to close as a window manager
 would (WM_DELETE_WINDOW). Usage: fechar_janela.py TITLE SECONDS"""
 import sys

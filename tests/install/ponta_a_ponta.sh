@@ -17,7 +17,8 @@ cmake --install "$build" --prefix "$prefixo" >/dev/null
 export QT_QPA_PLATFORM=xcb
 "$prefixo/bin/quinzola" &
 pid=$!
-if ! python3 "$aqui/fechar_janela.py" Quinzola 30; then
+# Debian's own python3, for which python3-xlib is installed, whatever else is on PATH.
+if ! /usr/bin/python3 "$aqui/fechar_janela.py" Quinzola 30; then
     kill -9 "$pid" 2>/dev/null || true
     echo "FALHA: the window did not appear or could not be closed"
     exit 1

@@ -46,8 +46,18 @@ struct ResultadoGeracao {
     int tentativas = 0;
 };
 
+// One candidate: n_dezenas distinct numbers of 1..25, every such set equally likely.
+// Consumes the engine the same way whatever the outcome; throws std::invalid_argument
+// when n_dezenas is outside 0..25.
+Mascara sortear_candidato(int n_dezenas, MotorAleatorio& motor);
+
+// The bet of a mask, ascending.
+Jogo jogo_da_mascara(Mascara mascara);
+
 // Draws uniform candidates until qtd_alvo distinct bets pass the filters or MAX_TENTATIVAS
-// candidates were drawn. The never-drawn filter applies to 15-number bets only.
+// candidates were drawn; each attempt draws exactly one sortear_candidato. The never-drawn
+// filter applies to 15-number bets only. Throws std::invalid_argument when n_dezenas is
+// outside 0..25.
 ResultadoGeracao gerar_jogos(const ParametrosGeracao& parametros,
                              const SorteiosAnteriores& sorteios, MotorAleatorio& motor);
 

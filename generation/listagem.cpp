@@ -1,3 +1,65 @@
 #include "listagem.h"
 
-namespace quinzola {} // namespace quinzola
+#include <charconv>
+#include <string_view>
+
+namespace quinzola {
+
+namespace {
+
+constexpr std::string_view TITULO = " JOGOS GERADOS COM SUCESSO ";
+constexpr std::size_t LARGURA_MOLDURA = 30;
+constexpr std::size_t LARGURA_SEPARADOR = 85;
+
+void acrescentar_dois_digitos(std::string& saida, long long numero) {
+    if (numero >= 0 && numero < 10) {
+        saida += '0';
+        saida += static_cast<char>('0' + numero);
+        return;
+    }
+    char buffer[24];
+    const auto [fim, erro] = std::to_chars(buffer, buffer + sizeof buffer, numero);
+    saida.append(buffer, fim);
+}
+
+} // namespace
+
+std::string dois_digitos(long long numero) {
+    std::string saida;
+    acrescentar_dois_digitos(saida, numero);
+    return saida;
+}
+
+std::string texto_listagem(const std::vector<Jogo>& jogos) {
+    std::size_t tamanho = 2 * LARGURA_MOLDURA + TITULO.size() + 2;
+    for (const auto& jogo : jogos) {
+        // "JOGO nn: " with room for a wide counter, four characters a number, the separator.
+        tamanho += 16 + 4 * jogo.size() + LARGURA_SEPARADOR + 1;
+    }
+    std::string saida;
+    saida.reserve(tamanho);
+    saida.append(LARGURA_MOLDURA, '=');
+    saida += TITULO;
+    saida.append(LARGURA_MOLDURA, '=');
+    saida += "\n\n";
+    for (std::size_t i = 0; i < jogos.size(); ++i) {
+        if (i > 0) {
+            saida.append(LARGURA_SEPARADOR, '-');
+            saida += '\n';
+        }
+        saida += "JOGO ";
+        acrescentar_dois_digitos(saida, static_cast<long long>(i + 1));
+        saida += ": ";
+        const Jogo& jogo = jogos[i];
+        for (std::size_t k = 0; k < jogo.size(); ++k) {
+            if (k > 0) {
+                saida += "  ";
+            }
+            acrescentar_dois_digitos(saida, jogo[k]);
+        }
+        saida += '\n';
+    }
+    return saida;
+}
+
+} // namespace quinzola

@@ -1,0 +1,79 @@
+#include "conferidor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace quinzola;
+
+namespace {
+
+// 3,500 ordinary draws of 15 numbers, with a "concurso" column as the results source gives.
+TabelaHistorico historico(std::size_t linhas) {
+    TabelaHistorico tabela;
+    tabela.colunas = {"concurso", "Data"};
+    for (int i = 1; i <= 15; ++i) {
+        tabela.colunas.push_back("Bola" + std::to_string(i));
+    }
+    std::mt19937_64 motor(2024);
+    std::vector<int> dezenas(25);
+    std::iota(dezenas.begin(), dezenas.end(), 1);
+    for (std::size_t r = 0; r < linhas; ++r) {
+        std::shuffle(dezenas.begin(), dezenas.end(), motor);
+        std::vector<Celula> linha{static_cast<double>(r + 1), std::string("01/01/2020")};
+        for (int k = 0; k < 15; ++k) {
+            linha.emplace_back(static_cast<double>(dezenas[static_cast<std::size_t>(k)]));
+        }
+        tabela.linhas.push_back(std::move(linha));
+    }
+    return tabela;
+}
+
+const TabelaHistorico& historico_padrao() {
+    static const TabelaHistorico tabela = historico(3500);
+    return tabela;
+}
+
+void BM_conferir_jogo(benchmark::State& state) {
+    const auto& tabela = historico_padrao();
+    const auto indice = montar_indice(tabela, detectar_colunas(tabela));
+    const std::string entrada = "01 02 03 04 05 06 07 08 09 10 11 12 13 14 15";
+    for (auto _ : state) {
+        auto texto = conferir_jogo(entrada, tabela, indice);
+        benchmark::DoNotOptimize(texto);
+    }
+}
+BENCHMARK(BM_conferir_jogo)->Unit(benchmark::kMicrosecond);
+
+// Every draw qualifies: 3,500 lines, each with its draw number read.
+void BM_conferir_todas_as_25(benchmark::State& state) {
+    const auto& tabela = historico_padrao();
+    const auto indice = montar_indice(tabela, detectar_colunas(tabela));
+    std::string entrada;
+    for (int k = 1; k <= 25; ++k) {
+        entrada += std::to_string(k) + " ";
+    }
+    for (auto _ : state) {
+        auto texto = conferir_jogo(entrada, tabela, indice);
+        benchmark::DoNotOptimize(texto);
+    }
+}
+BENCHMARK(BM_conferir_todas_as_25)->Unit(benchmark::kMicrosecond);
+
+void BM_montar_indice(benchmark::State& state) {
+    const auto& tabela = historico_padrao();
+    const auto colunas = detectar_colunas(tabela);
+    for (auto _ : state) {
+        auto indice = montar_indice(tabela, colunas);
+        benchmark::DoNotOptimize(indice);
+    }
+}
+BENCHMARK(BM_montar_indice)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

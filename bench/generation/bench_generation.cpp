@@ -1,0 +1,95 @@
+#include "gerador.h"
+#include "listagem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+using namespace quinzola;
+
+namespace {
+
+// A history of 3,500 ordinary draws of 15 numbers, as the results source delivers them.
+TabelaHistorico historico(std::size_t linhas) {
+    TabelaHistorico tabela;
+    tabela.colunas = {"Concurso", "Data"};
+    for (int i = 1; i <= 15; ++i) {
+        tabela.colunas.push_back("Bola" + std::to_string(i));
+    }
+    MotorAleatorio motor(2024);
+    for (std::size_t r = 0; r < linhas; ++r) {
+        std::vector<Celula> linha{static_cast<double>(r + 1), std::string("01/01/2020")};
+        for (const int d : jogo_da_mascara(sortear_candidato(15, motor))) {
+            linha.emplace_back(static_cast<double>(d));
+        }
+        tabela.linhas.push_back(std::move(linha));
+    }
+    return tabela;
+}
+
+const TabelaHistorico& historico_padrao() {
+    static const TabelaHistorico tabela = historico(3500);
+    return tabela;
+}
+
+const std::vector<std::string>& colunas_padrao() {
+    static const std::vector<std::string> colunas = detectar_colunas(historico_padrao());
+    return colunas;
+}
+
+// One press at its worst: 10000 attempts, 15 numbers, 8 evens, filter on.
+void BM_pressionar_gerar(benchmark::State& state) {
+    MotorAleatorio motor(1);
+    for (auto _ : state) {
+        const auto sorteios = montar_sorteios(historico_padrao(), colunas_padrao());
+        auto resultado = gerar_jogos({10000, 15, 8, true}, sorteios, motor);
+        benchmark::DoNotOptimize(resultado);
+    }
+}
+BENCHMARK(BM_pressionar_gerar)->Unit(benchmark::kMicrosecond);
+
+void BM_gerar_jogos(benchmark::State& state) {
+    const auto sorteios = montar_sorteios(historico_padrao(), colunas_padrao());
+    MotorAleatorio motor(1);
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        auto resultado = gerar_jogos({10000, n, 8, true}, sorteios, motor);
+        benchmark::DoNotOptimize(resultado);
+    }
+}
+BENCHMARK(BM_gerar_jogos)->Arg(15)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+void BM_montar_sorteios(benchmark::State& state) {
+    for (auto _ : state) {
+        auto sorteios = montar_sorteios(historico_padrao(), colunas_padrao());
+        benchmark::DoNotOptimize(sorteios);
+    }
+}
+BENCHMARK(BM_montar_sorteios)->Unit(benchmark::kMicrosecond);
+
+void BM_sortear_candidato(benchmark::State& state) {
+    MotorAleatorio motor(1);
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sortear_candidato(n, motor));
+    }
+}
+BENCHMARK(BM_sortear_candidato)->Arg(15)->Arg(20);
+
+void BM_texto_listagem(benchmark::State& state) {
+    MotorAleatorio motor(3);
+    std::vector<Jogo> jogos;
+    while (jogos.size() < 3000) {
+        jogos.push_back(jogo_da_mascara(sortear_candidato(16, motor)));
+    }
+    for (auto _ : state) {
+        auto texto = texto_listagem(jogos);
+        benchmark::DoNotOptimize(texto);
+    }
+}
+BENCHMARK(BM_texto_listagem)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

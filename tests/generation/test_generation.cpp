@@ -1,0 +1,803 @@
+#include "gerador.h"
+#include "leituras.h"
+#include "listagem.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+using namespace quinzola;
+
+using Celulas = std::vector<Celula>;
+Q_DECLARE_METATYPE(Celulas)
+
+namespace {
+
+constexpr std::string_view CABECALHO = "============================== JOGOS GERADOS COM SUCESSO "
+                                       "==============================\n\n";
+constexpr std::string_view SEPARADOR = "---------------------------------------------------------"
+                                       "----------------------------\n";
+static_assert(CABECALHO.size() == 30 + 27 + 30 + 2);
+static_assert(SEPARADOR.size() == 85 + 1);
+
+Mascara mascara_de(const Jogo& jogo) {
+    Mascara mascara = 0;
+    for (const int d : jogo) {
+        mascara |= Mascara{1} << (d - 1);
+    }
+    return mascara;
+}
+
+int pares_na_mascara(Mascara mascara) {
+    int pares = 0;
+    for (int k = 2; k <= 25; k += 2) {
+        if ((mascara >> (k - 1)) & 1U) {
+            ++pares;
+        }
+    }
+    return pares;
+}
+
+// Columns "Concurso", "Data" and "Bola1".."BolaN"; short rows are filled with missing cells.
+TabelaHistorico tabela_de(int n_colunas, const std::vector<Celulas>& linhas) {
+    TabelaHistorico tabela;
+    tabela.colunas = {"Concurso", "Data"};
+    for (int i = 1; i <= n_colunas; ++i) {
+        tabela.colunas.push_back("Bola" + std::to_string(i));
+    }
+    double concurso = 1000;
+    for (const auto& celulas : linhas) {
+        std::vector<Celula> linha{concurso++, std::string("01/01/2020")};
+        linha.insert(linha.end(), celulas.begin(), celulas.end());
+        linha.resize(tabela.colunas.size());
+        tabela.linhas.push_back(std::move(linha));
+    }
+    return tabela;
+}
+
+Celulas numeros(std::initializer_list<double> valores) {
+    return Celulas(valores.begin(), valores.end());
+}
+
+Celulas de_um_a(int ultimo) {
+    Celulas celulas;
+    for (int k = 1; k <= ultimo; ++k) {
+        celulas.emplace_back(static_cast<double>(k));
+    }
+    return celulas;
+}
+
+Celulas com(Celulas celulas, Celula extra) {
+    celulas.push_back(std::move(extra));
+    return celulas;
+}
+
+std::string duas_casas(int numero) {
+    return (numero < 10 ? "0" : "") + std::to_string(numero);
+}
+
+// Checks one generation: sizes, order, range, evens, no repeats and the stopping rule.
+void verificar_geracao(const ResultadoGeracao& resultado, const ParametrosGeracao& parametros) {
+    QVERIFY(resultado.tentativas >= 0 && resultado.tentativas <= MAX_TENTATIVAS);
+    QVERIFY(static_cast<int>(resultado.jogos.size()) <= resultado.tentativas);
+    QVERIFY(static_cast<int>(resultado.jogos.size()) == std::max(parametros.qtd_alvo, 0) ||
+            resultado.tentativas == MAX_TENTATIVAS);
+    std::unordered_set<Mascara> vistos;
+    for (const Jogo& jogo : resultado.jogos) {
+        QCOMPARE(static_cast<int>(jogo.size()), parametros.n_dezenas);
+        QVERIFY(std::is_sorted(jogo.begin(), jogo.end()));
+        QVERIFY(std::adjacent_find(jogo.begin(), jogo.end()) == jogo.end());
+        QVERIFY(jogo.front() >= 1 && jogo.back() <= 25);
+        QCOMPARE(static_cast<int>(
+                     std::count_if(jogo.begin(), jogo.end(), [](int d) { return d % 2 == 0; })),
+                 parametros.pares_alvo);
+        QVERIFY(vistos.insert(mascara_de(jogo)).second);
+    }
+}
+
+} // namespace
+
+class TesteGeracao : public QObject {
+    Q_OBJECT
+
+private slots:
+    void quantidade_data();
+    void quantidade();
+
+    void sorteios_data();
+    void sorteios();
+    void sorteios_varias_linhas();
+
+    void candidato_subconjuntos_uniformes_data();
+    void candidato_subconjuntos_uniformes();
+    void candidato_frequencias_data();
+    void candidato_frequencias();
+    void tamanho_invalido_data();
+    void tamanho_invalido();
+    void mascara_em_jogo_data();
+    void mascara_em_jogo();
+
+    void pares_impossiveis_data();
+    void pares_impossiveis();
+    void jogos_validos_data();
+    void jogos_validos();
+    void doze_pares();
+    void quantidade_nao_positiva_data();
+    void quantidade_nao_positiva();
+    void pedido_de_dez_mil();
+    void igual_ao_modelo_data();
+    void igual_ao_modelo();
+    void filtro_data();
+    void filtro();
+    void filtro_historico_grande();
+    void uniformidade_aceitos();
+
+    void texto_dois_digitos_data();
+    void texto_dois_digitos();
+    void listagem_data();
+    void listagem();
+    void listagem_cem();
+
+    void chance_data();
+    void chance();
+    void chance_fora_da_faixa_data();
+    void chance_fora_da_faixa();
+    void rotulos();
+};
+
+void TesteGeracao::quantidade_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("valido");
+    QTest::addColumn<int>("valor");
+    QTest::newRow("vazio") << "" << true << 1;
+    QTest::newRow("um branco") << " " << false << 0;
+    QTest::newRow("brancos variados") << " \t\n " << false << 0;
+    QTest::newRow("zero") << "0" << true << 0;
+    QTest::newRow("menos zero") << "-0" << true << 0;
+    QTest::newRow("negativo") << "-3" << true << 0;
+    QTest::newRow("fração") << "2.5" << false << 0;
+    QTest::newRow("letras") << "abc" << false << 0;
+    QTest::newRow("sinal de mais") << "+7" << true << 7;
+    QTest::newRow("brancos em volta") << " 7 " << true << 7;
+    QTest::newRow("tab e quebra em volta") << "\t7\r\n" << true << 7;
+    QTest::newRow("zeros à esquerda") << "0000000000000000000000007" << true << 7;
+    QTest::newRow("abaixo do teto") << "9999" << true << 9999;
+    QTest::newRow("no teto") << "10000" << true << 10000;
+    QTest::newRow("acima do teto") << "10001" << true << 10000;
+    QTest::newRow("enorme") << "99999999999999999999999" << true << 10000;
+    QTest::newRow("enorme negativo") << "-99999999999999999999999" << true << 0;
+    QTest::newRow("expoente") << "1e3" << false << 0;
+    QTest::newRow("dois números") << "7 7" << false << 0;
+    QTest::newRow("só sinal") << "+" << false << 0;
+    QTest::newRow("sinal separado") << "- 7" << false << 0;
+    QTest::newRow("dois sinais") << "--7" << false << 0;
+    QTest::newRow("hexadecimal") << "0x10" << false << 0;
+    QTest::newRow("letra no fim") << "7a" << false << 0;
+    QTest::newRow("vírgula") << "1,5" << false << 0;
+    QTest::newRow("dígito não ASCII") << "\u0667" << false << 0;
+}
+
+void TesteGeracao::quantidade() {
+    QFETCH(QString, texto);
+    QFETCH(bool, valido);
+    QFETCH(int, valor);
+    const auto lida = ler_quantidade(texto.toStdString());
+    QCOMPARE(lida.has_value(), valido);
+    if (valido) {
+        QCOMPARE(*lida, valor);
+    }
+}
+
+void TesteGeracao::sorteios_data() {
+    QTest::addColumn<Celulas>("celulas");
+    QTest::addColumn<bool>("entra");
+    QTest::addColumn<uint>("mascara");
+    QTest::newRow("1 a 15") << de_um_a(15) << true << 0x7FFFu;
+    QTest::newRow("11 a 25 fora de ordem")
+        << numeros({25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11}) << true
+        << 0x1FFFC00u;
+    QTest::newRow("repetido por valor") << com(de_um_a(14), 14.0) << true << 0x3FFFu;
+    QTest::newRow("todos textos")
+        << Celulas{std::string("01"), std::string("02"), std::string("03"), std::string("04"),
+                   std::string("05"), std::string("06"), std::string("07"), std::string("08"),
+                   std::string("09"), std::string("10"), std::string("11"), std::string("12"),
+                   std::string("13"), std::string("14"), std::string("15")}
+        << false << 0u;
+    QTest::newRow("um texto") << com(de_um_a(14), std::string("15")) << false << 0u;
+    QTest::newRow("célula faltando") << com(de_um_a(14), std::monostate{}) << false << 0u;
+    QTest::newRow("fração") << com(de_um_a(14), 15.5) << false << 0u;
+    QTest::newRow("quase inteiro") << com(de_um_a(14), 15.000000001) << false << 0u;
+    QTest::newRow("zero") << com(de_um_a(14), 0.0) << false << 0u;
+    QTest::newRow("26") << com(de_um_a(14), 26.0) << false << 0u;
+    QTest::newRow("negativo") << com(de_um_a(14), -1.0) << false << 0u;
+    QTest::newRow("NaN") << com(de_um_a(14), std::numeric_limits<double>::quiet_NaN()) << false
+                         << 0u;
+    QTest::newRow("infinito") << com(de_um_a(14), std::numeric_limits<double>::infinity()) << false
+                              << 0u;
+}
+
+void TesteGeracao::sorteios() {
+    QFETCH(Celulas, celulas);
+    QFETCH(bool, entra);
+    QFETCH(uint, mascara);
+    const auto tabela = tabela_de(15, {celulas});
+    const auto sorteios = montar_sorteios(tabela, detectar_colunas(tabela));
+    if (entra) {
+        QCOMPARE(sorteios.mascaras.size(), std::size_t{1});
+        QCOMPARE(*sorteios.mascaras.begin(), Mascara{mascara});
+    } else {
+        QVERIFY(sorteios.mascaras.empty());
+    }
+}
+
+void TesteGeracao::sorteios_varias_linhas() {
+    const auto tabela =
+        tabela_de(15, {de_um_a(15), com(de_um_a(14), std::string("15")), de_um_a(15),
+                       numeros({11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25})});
+    const auto sorteios = montar_sorteios(tabela, detectar_colunas(tabela));
+    QCOMPARE(sorteios.mascaras.size(), std::size_t{2});
+    QVERIFY(sorteios.mascaras.contains(0x7FFFu));
+    QVERIFY(sorteios.mascaras.contains(0x1FFFC00u));
+
+    // Only the named columns count: the draw-number and date columns are not number cells.
+    const auto so_quatorze = montar_sorteios(
+        tabela, {"Bola1", "Bola2", "Bola3", "Bola4", "Bola5", "Bola6", "Bola7", "Bola8", "Bola9",
+                 "Bola10", "Bola11", "Bola12", "Bola13", "Bola14", "Inexistente"});
+    QVERIFY(so_quatorze.mascaras.contains(0x3FFFu));
+    QVERIFY(!so_quatorze.mascaras.contains(0x7FFFu));
+}
+
+void TesteGeracao::candidato_subconjuntos_uniformes_data() {
+    QTest::addColumn<int>("n");
+    // C(25, 2) = C(25, 23) = 300 possible sets: small enough to count each one.
+    QTest::newRow("2 dezenas") << 2;
+    QTest::newRow("23 dezenas") << 23;
+}
+
+void TesteGeracao::candidato_subconjuntos_uniformes() {
+    QFETCH(int, n);
+    constexpr int conjuntos = 300;
+    constexpr int por_conjunto = 200;
+    MotorAleatorio motor(20240501);
+    std::map<Mascara, int> contagem;
+    for (int i = 0; i < conjuntos * por_conjunto; ++i) {
+        const Mascara m = sortear_candidato(n, motor);
+        QCOMPARE(std::popcount(m), n);
+        QCOMPARE(m >> 25, 0u);
+        ++contagem[m];
+    }
+    QCOMPARE(static_cast<int>(contagem.size()), conjuntos);
+    double qui_quadrado = 0;
+    for (const auto& [mascara, vezes] : contagem) {
+        const double desvio = vezes - por_conjunto;
+        qui_quadrado += desvio * desvio / por_conjunto;
+    }
+    // 299 degrees of freedom: mean 299, deviation about 24.5; six deviations of slack.
+    QVERIFY2(qui_quadrado < 450, qPrintable(QString::number(qui_quadrado)));
+}
+
+void TesteGeracao::candidato_frequencias_data() {
+    QTest::addColumn<int>("n");
+    for (int n = 15; n <= 20; ++n) {
+        QTest::newRow(qPrintable(QString::number(n))) << n;
+    }
+}
+
+void TesteGeracao::candidato_frequencias() {
+    QFETCH(int, n);
+    constexpr int sorteios = 60000;
+    MotorAleatorio motor(777 + static_cast<unsigned>(n));
+    std::vector<int> vezes(26, 0);
+    for (int i = 0; i < sorteios; ++i) {
+        const Mascara m = sortear_candidato(n, motor);
+        QCOMPARE(std::popcount(m), n);
+        QCOMPARE(m >> 25, 0u);
+        for (int k = 1; k <= 25; ++k) {
+            vezes[static_cast<std::size_t>(k)] += (m >> (k - 1)) & 1U;
+        }
+    }
+    const double p = n / 25.0;
+    const double esperado = sorteios * p;
+    const double desvio = std::sqrt(sorteios * p * (1 - p));
+    for (int k = 1; k <= 25; ++k) {
+        const double z = (vezes[static_cast<std::size_t>(k)] - esperado) / desvio;
+        QVERIFY2(std::abs(z) < 5, qPrintable(QString("dezena %1: z = %2").arg(k).arg(z)));
+    }
+}
+
+void TesteGeracao::tamanho_invalido_data() {
+    QTest::addColumn<int>("n");
+    QTest::newRow("-1") << -1;
+    QTest::newRow("26") << 26;
+    QTest::newRow("INT_MIN") << INT_MIN;
+    QTest::newRow("INT_MAX") << INT_MAX;
+}
+
+void TesteGeracao::tamanho_invalido() {
+    QFETCH(int, n);
+    MotorAleatorio motor(1);
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, sortear_candidato(n, motor));
+    ParametrosGeracao parametros;
+    parametros.n_dezenas = n;
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, gerar_jogos(parametros, {}, motor));
+}
+
+void TesteGeracao::mascara_em_jogo_data() {
+    QTest::addColumn<uint>("mascara");
+    QTest::addColumn<QList<int>>("jogo");
+    QTest::newRow("vazia") << 0u << QList<int>{};
+    QTest::newRow("1 a 15") << 0x7FFFu
+                            << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    QTest::newRow("pontas") << ((1u << 24) | 1u) << QList<int>{1, 25};
+    QTest::newRow("pares") << 0xAAAAAAu << QList<int>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24};
+}
+
+void TesteGeracao::mascara_em_jogo() {
+    QFETCH(uint, mascara);
+    QFETCH(QList<int>, jogo);
+    const Jogo obtido = jogo_da_mascara(mascara);
+    QCOMPARE(QList<int>(obtido.begin(), obtido.end()), jogo);
+}
+
+void TesteGeracao::pares_impossiveis_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("pares");
+    QTest::newRow("20 com 5") << 20 << 5;
+    QTest::newRow("20 com 6") << 20 << 6;
+    QTest::newRow("19 com 5") << 19 << 5;
+    QTest::newRow("15 com 13") << 15 << 13;
+    QTest::newRow("15 com 1") << 15 << 1;
+}
+
+void TesteGeracao::pares_impossiveis() {
+    QFETCH(int, n);
+    QFETCH(int, pares);
+    MotorAleatorio motor(99);
+    const auto resultado = gerar_jogos({10000, n, pares, true}, {}, motor);
+    QVERIFY(resultado.jogos.empty());
+    QCOMPARE(resultado.tentativas, 10000);
+}
+
+void TesteGeracao::jogos_validos_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("pares");
+    QTest::addColumn<bool>("filtro");
+    for (int n = 15; n <= 20; ++n) {
+        for (int pares = std::max(5, n - 13); pares <= 12; ++pares) {
+            QTest::newRow(qPrintable(QString("%1 com %2").arg(n).arg(pares)))
+                << n << pares << (pares % 2 == 0);
+        }
+    }
+}
+
+void TesteGeracao::jogos_validos() {
+    QFETCH(int, n);
+    QFETCH(int, pares);
+    QFETCH(bool, filtro);
+    MotorAleatorio motor(static_cast<unsigned>(n * 100 + pares));
+    const ParametrosGeracao parametros{25, n, pares, filtro};
+    const auto resultado = gerar_jogos(parametros, {}, motor);
+    verificar_geracao(resultado, parametros);
+}
+
+void TesteGeracao::doze_pares() {
+    // About one candidate in 11,400 holds all twelve evens: gather a few over several presses.
+    MotorAleatorio motor(12);
+    std::vector<Jogo> jogos;
+    for (int prensa = 0; prensa < 300 && jogos.size() < 5; ++prensa) {
+        const ParametrosGeracao parametros{10000, 15, 12, true};
+        const auto resultado = gerar_jogos(parametros, {}, motor);
+        verificar_geracao(resultado, parametros);
+        jogos.insert(jogos.end(), resultado.jogos.begin(), resultado.jogos.end());
+    }
+    QVERIFY(jogos.size() >= 5);
+    for (const Jogo& jogo : jogos) {
+        for (int par = 2; par <= 24; par += 2) {
+            QVERIFY(std::find(jogo.begin(), jogo.end(), par) != jogo.end());
+        }
+    }
+}
+
+void TesteGeracao::quantidade_nao_positiva_data() {
+    QTest::addColumn<int>("qtd");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("negativa") << -5;
+    QTest::newRow("INT_MIN") << INT_MIN;
+}
+
+void TesteGeracao::quantidade_nao_positiva() {
+    QFETCH(int, qtd);
+    MotorAleatorio motor(5);
+    const auto resultado = gerar_jogos({qtd, 15, 8, true}, {}, motor);
+    QVERIFY(resultado.jogos.empty());
+    QCOMPARE(resultado.tentativas, 0);
+}
+
+void TesteGeracao::pedido_de_dez_mil() {
+    MotorAleatorio motor(10000);
+    const ParametrosGeracao parametros{10000, 15, 8, true};
+    const auto resultado = gerar_jogos(parametros, {}, motor);
+    verificar_geracao(resultado, parametros);
+    QCOMPARE(resultado.tentativas, 10000);
+    // About a quarter of the candidates pass the evens test.
+    QVERIFY(resultado.jogos.size() > 1000);
+    QVERIFY(resultado.jogos.size() < 5000);
+    // More than the cap behaves alike.
+    MotorAleatorio outro(10000);
+    const auto acima = gerar_jogos({INT_MAX, 15, 8, true}, {}, outro);
+    QCOMPARE(acima.tentativas, 10000);
+    QVERIFY(acima.jogos == resultado.jogos);
+}
+
+void TesteGeracao::igual_ao_modelo_data() {
+    QTest::addColumn<int>("semente");
+    QTest::addColumn<int>("qtd");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("pares");
+    QTest::addColumn<bool>("filtro");
+    QTest::addColumn<bool>("espera_bloqueio");
+    QTest::addColumn<bool>("espera_repetidos");
+    QTest::newRow("15 com 8, filtro") << 11 << 40 << 15 << 8 << true << true << false;
+    QTest::newRow("15 com 8, sem filtro") << 11 << 40 << 15 << 8 << false << false << false;
+    QTest::newRow("16 com 8, filtro ignorado") << 14 << 40 << 16 << 8 << true << false << false;
+    // C(13, 8) = 1287 bets of 20 with 12 evens: repeats are drawn often.
+    QTest::newRow("20 com 12, repetidos") << 12 << 10000 << 20 << 12 << false << false << true;
+    QTest::newRow("15 com 8, filtro, até o limite")
+        << 15 << 10000 << 15 << 8 << true << true << false;
+    QTest::newRow("19 com 5, impossível") << 13 << 5 << 19 << 5 << true << false << false;
+    QTest::newRow("um só") << 16 << 1 << 17 << 9 << true << false << false;
+}
+
+void TesteGeracao::igual_ao_modelo() {
+    QFETCH(int, semente);
+    QFETCH(int, qtd);
+    QFETCH(int, n);
+    QFETCH(int, pares);
+    QFETCH(bool, filtro);
+    QFETCH(bool, espera_bloqueio);
+    QFETCH(bool, espera_repetidos);
+
+    // A history holding every other candidate of the same stream that passes the evens test.
+    SorteiosAnteriores historico;
+    {
+        MotorAleatorio previa(static_cast<unsigned>(semente));
+        int passaram = 0;
+        for (int t = 0; t < MAX_TENTATIVAS; ++t) {
+            const Mascara c = sortear_candidato(n, previa);
+            if (pares_na_mascara(c) == pares && passaram++ % 2 == 0) {
+                historico.mascaras.insert(c);
+            }
+        }
+    }
+
+    // The loop as it is meant to run, candidate by candidate.
+    MotorAleatorio do_modelo(static_cast<unsigned>(semente));
+    std::vector<Mascara> aceitos;
+    std::unordered_set<Mascara> vistos;
+    int tentativas = 0;
+    int bloqueados = 0;
+    int repetidos = 0;
+    while (static_cast<int>(aceitos.size()) < qtd && tentativas < 10000) {
+        ++tentativas;
+        const Mascara c = sortear_candidato(n, do_modelo);
+        if (pares_na_mascara(c) != pares) {
+            continue;
+        }
+        if (filtro && n == 15 && historico.mascaras.contains(c)) {
+            ++bloqueados;
+            continue;
+        }
+        if (!vistos.insert(c).second) {
+            ++repetidos;
+            continue;
+        }
+        aceitos.push_back(c);
+    }
+    // The case must exercise what it is named for.
+    QVERIFY(!espera_bloqueio || bloqueados > 0);
+    QVERIFY(!espera_repetidos || repetidos > 0);
+    if (!filtro || n != 15) {
+        QCOMPARE(bloqueados, 0);
+    }
+
+    MotorAleatorio motor(static_cast<unsigned>(semente));
+    const ParametrosGeracao parametros{qtd, n, pares, filtro};
+    const auto resultado = gerar_jogos(parametros, historico, motor);
+    verificar_geracao(resultado, parametros);
+    QCOMPARE(resultado.tentativas, tentativas);
+    std::vector<Mascara> obtidos;
+    for (const Jogo& jogo : resultado.jogos) {
+        obtidos.push_back(mascara_de(jogo));
+    }
+    QVERIFY(obtidos == aceitos);
+    // Both consumed the engine alike.
+    QCOMPARE(motor(), do_modelo());
+}
+
+void TesteGeracao::filtro_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<bool>("filtro");
+    QTest::addColumn<QString>("variante");
+    QTest::addColumn<bool>("bloqueia");
+    QTest::newRow("números iguais") << 15 << true << "numeros" << true;
+    QTest::newRow("fora de ordem") << 15 << true << "invertidos" << true;
+    QTest::newRow("repetido por valor") << 15 << true << "repetido" << true;
+    QTest::newRow("textos") << 15 << true << "textos" << false;
+    QTest::newRow("um texto") << 15 << true << "um_texto" << false;
+    QTest::newRow("célula faltando a mais") << 15 << true << "faltando" << false;
+    QTest::newRow("fração a mais") << 15 << true << "fracao" << false;
+    QTest::newRow("fora da faixa a mais") << 15 << true << "trinta" << false;
+    QTest::newRow("filtro desligado") << 15 << false << "numeros" << false;
+    QTest::newRow("16 dezenas") << 16 << true << "numeros" << false;
+}
+
+void TesteGeracao::filtro() {
+    QFETCH(int, n);
+    QFETCH(bool, filtro);
+    QFETCH(QString, variante);
+    QFETCH(bool, bloqueia);
+    constexpr int metade = 50;
+    constexpr unsigned semente = 4242;
+
+    MotorAleatorio primeiro(semente);
+    const auto cem = gerar_jogos({2 * metade, n, 8, false}, {}, primeiro);
+    QCOMPARE(static_cast<int>(cem.jogos.size()), 2 * metade);
+
+    // The first half of those bets become history rows, written in the variant's way.
+    bool coluna_a_mais = false;
+    std::vector<Celulas> linhas;
+    for (int i = 0; i < metade; ++i) {
+        const Jogo& jogo = cem.jogos[static_cast<std::size_t>(i)];
+        Celulas celulas;
+        for (const int d : jogo) {
+            celulas.emplace_back(static_cast<double>(d));
+        }
+        if (variante == "invertidos") {
+            std::reverse(celulas.begin(), celulas.end());
+        } else if (variante == "repetido") {
+            celulas.emplace_back(static_cast<double>(jogo.front()));
+            coluna_a_mais = true;
+        } else if (variante == "textos") {
+            for (std::size_t k = 0; k < jogo.size(); ++k) {
+                celulas[k] = duas_casas(jogo[k]);
+            }
+        } else if (variante == "um_texto") {
+            celulas[3] = std::to_string(jogo[3]);
+        } else if (variante == "faltando") {
+            celulas.emplace_back(std::monostate{});
+            coluna_a_mais = true;
+        } else if (variante == "fracao") {
+            celulas.emplace_back(7.5);
+            coluna_a_mais = true;
+        } else if (variante == "trinta") {
+            celulas.emplace_back(30.0);
+            coluna_a_mais = true;
+        }
+        linhas.push_back(std::move(celulas));
+    }
+    const auto tabela = tabela_de(n + (coluna_a_mais ? 1 : 0), linhas);
+    const auto sorteios = montar_sorteios(tabela, detectar_colunas(tabela));
+
+    // Same seed, same candidates: a blocked first half is replaced by the bets that followed it.
+    MotorAleatorio segundo(semente);
+    const auto resultado = gerar_jogos({metade, n, 8, filtro}, sorteios, segundo);
+    const auto inicio = cem.jogos.begin() + (bloqueia ? metade : 0);
+    const std::vector<Jogo> esperados(inicio, inicio + metade);
+    QVERIFY(resultado.jogos == esperados);
+}
+
+void TesteGeracao::filtro_historico_grande() {
+    // 3,000 past draws with 8 evens each, as likely to meet a bet as any.
+    MotorAleatorio para_historico(3000);
+    std::vector<Celulas> linhas;
+    while (linhas.size() < 3000) {
+        const Mascara m = sortear_candidato(15, para_historico);
+        if (pares_na_mascara(m) != 8) {
+            continue;
+        }
+        Celulas celulas;
+        for (const int d : jogo_da_mascara(m)) {
+            celulas.emplace_back(static_cast<double>(d));
+        }
+        linhas.push_back(std::move(celulas));
+    }
+    const auto tabela = tabela_de(15, linhas);
+    const auto sorteios = montar_sorteios(tabela, detectar_colunas(tabela));
+    std::unordered_set<Mascara> passados;
+    for (const auto& linha : linhas) {
+        Mascara m = 0;
+        for (const auto& c : linha) {
+            m |= Mascara{1} << (static_cast<int>(std::get<double>(c)) - 1);
+        }
+        passados.insert(m);
+    }
+
+    const auto repeticoes = [&](const ResultadoGeracao& r) {
+        return std::count_if(r.jogos.begin(), r.jogos.end(),
+                             [&](const Jogo& j) { return passados.contains(mascara_de(j)); });
+    };
+    MotorAleatorio sem(31);
+    const auto sem_filtro = gerar_jogos({10000, 15, 8, false}, sorteios, sem);
+    QVERIFY(repeticoes(sem_filtro) > 0);
+    MotorAleatorio com_filtro_motor(31);
+    const ParametrosGeracao parametros{10000, 15, 8, true};
+    const auto com_filtro = gerar_jogos(parametros, sorteios, com_filtro_motor);
+    verificar_geracao(com_filtro, parametros);
+    QCOMPARE(repeticoes(com_filtro), 0);
+    QCOMPARE(com_filtro.jogos.size() + static_cast<std::size_t>(repeticoes(sem_filtro)),
+             sem_filtro.jogos.size());
+}
+
+void TesteGeracao::uniformidade_aceitos() {
+    MotorAleatorio motor(8);
+    std::vector<int> vezes(26, 0);
+    long long total = 0;
+    while (total < 20000) {
+        const auto resultado = gerar_jogos({10000, 15, 8, true}, {}, motor);
+        for (const Jogo& jogo : resultado.jogos) {
+            for (const int d : jogo) {
+                ++vezes[static_cast<std::size_t>(d)];
+            }
+        }
+        total += static_cast<long long>(resultado.jogos.size());
+    }
+    // Given 8 evens, each even is in a bet with chance 8/12 and each odd with 7/13.
+    for (int k = 1; k <= 25; ++k) {
+        const double p = k % 2 == 0 ? 8.0 / 12.0 : 7.0 / 13.0;
+        const double z = (vezes[static_cast<std::size_t>(k)] - static_cast<double>(total) * p) /
+                         std::sqrt(static_cast<double>(total) * p * (1 - p));
+        QVERIFY2(std::abs(z) < 5, qPrintable(QString("dezena %1: z = %2").arg(k).arg(z)));
+    }
+}
+
+void TesteGeracao::texto_dois_digitos_data() {
+    QTest::addColumn<qlonglong>("numero");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("0") << 0LL << "00";
+    QTest::newRow("7") << 7LL << "07";
+    QTest::newRow("9") << 9LL << "09";
+    QTest::newRow("10") << 10LL << "10";
+    QTest::newRow("25") << 25LL << "25";
+    QTest::newRow("100") << 100LL << "100";
+    QTest::newRow("12345") << 12345LL << "12345";
+    QTest::newRow("-3") << -3LL << "-3";
+}
+
+void TesteGeracao::texto_dois_digitos() {
+    QFETCH(qlonglong, numero);
+    QFETCH(QString, texto);
+    QCOMPARE(QString::fromStdString(dois_digitos(numero)), texto);
+}
+
+void TesteGeracao::listagem_data() {
+    QTest::addColumn<QList<QList<int>>>("jogos");
+    QTest::addColumn<QString>("texto");
+    const std::string cabecalho(CABECALHO);
+    const std::string separador(SEPARADOR);
+    QTest::newRow("nenhum") << QList<QList<int>>{} << QString::fromStdString(cabecalho);
+    QTest::newRow("um") << QList<QList<int>>{{1, 2, 4, 5, 7, 9, 10, 12, 13, 15, 17, 19, 21, 23, 25}}
+                        << QString::fromStdString(cabecalho +
+                                                  "JOGO 01: 01  02  04  05  07  09  10  12  13  "
+                                                  "15  17  19  21  23  25\n");
+    QTest::newRow("dois")
+        << QList<QList<int>>{{1, 2, 4, 5, 7, 9, 10, 12, 13, 15, 17, 19, 21, 23, 25},
+                             {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25}}
+        << QString::fromStdString(
+               cabecalho +
+               "JOGO 01: 01  02  04  05  07  09  10  12  13  15  17  19  21  23  "
+               "25\n" +
+               separador +
+               "JOGO 02: 11  12  13  14  15  16  17  18  19  20  21  22  23  24  "
+               "25\n");
+    QTest::newRow("vinte dezenas")
+        << QList<QList<int>>{{1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                              11, 12, 13, 14, 15, 17, 19, 21, 23, 25}}
+        << QString::fromStdString(cabecalho + "JOGO 01: 01  02  03  04  05  06  07  08  09  10  "
+                                              "11  12  13  14  15  17  19  21  23  25\n");
+}
+
+void TesteGeracao::listagem() {
+    QFETCH(QList<QList<int>>, jogos);
+    QFETCH(QString, texto);
+    std::vector<Jogo> lista;
+    for (const auto& jogo : jogos) {
+        lista.emplace_back(jogo.begin(), jogo.end());
+    }
+    QCOMPARE(QString::fromStdString(texto_listagem(lista)), texto);
+}
+
+void TesteGeracao::listagem_cem() {
+    MotorAleatorio motor(100);
+    const auto resultado = gerar_jogos({100, 16, 8, true}, {}, motor);
+    QCOMPARE(resultado.jogos.size(), std::size_t{100});
+    const QString texto = QString::fromStdString(texto_listagem(resultado.jogos));
+    QVERIFY(texto.startsWith(QString::fromStdString(std::string(CABECALHO)) + "JOGO 01: "));
+    QVERIFY(texto.endsWith('\n'));
+    const QStringList linhas = texto.split('\n');
+    // Header, empty line, 100 bets, 99 separators, and nothing after the last line break.
+    QCOMPARE(linhas.size(), 2 + 100 + 99 + 1);
+    QVERIFY(linhas.last().isEmpty());
+    const QString separador = QString(85, '-');
+    QCOMPARE(linhas.count(separador), 99);
+    QVERIFY(linhas[linhas.size() - 2].startsWith("JOGO 100: "));
+    QVERIFY(linhas[2 + 2 * 8].startsWith("JOGO 09: "));
+    QVERIFY(linhas[2 + 2 * 9].startsWith("JOGO 10: "));
+    for (int i = 0; i < 100; ++i) {
+        const QString linha = linhas[2 + 2 * i];
+        const auto& jogo = resultado.jogos[static_cast<std::size_t>(i)];
+        QStringList dezenas;
+        for (const int d : jogo) {
+            dezenas << QString::fromStdString(duas_casas(d));
+        }
+        const QString rotulo = QString::fromStdString(duas_casas(i + 1));
+        QCOMPARE(linha, "JOGO " + rotulo + ": " + dezenas.join("  "));
+        if (i > 0) {
+            QCOMPARE(linhas[1 + 2 * i], separador);
+        }
+    }
+}
+
+void TesteGeracao::chance_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("15") << 15 << "Chance: 1 em 3.268.760";
+    QTest::newRow("16") << 16 << "Chance: 1 em 204.298";
+    QTest::newRow("17") << 17 << "Chance: 1 em 24.035";
+    QTest::newRow("18") << 18 << "Chance: 1 em 4.006";
+    QTest::newRow("19") << 19 << "Chance: 1 em 843";
+    QTest::newRow("20") << 20 << "Chance: 1 em 211";
+    // C(25,15) / C(21,15) = 3268760 / 54264 = 60.24; every number of 25: a sure hit.
+    QTest::newRow("21") << 21 << "Chance: 1 em 60";
+    QTest::newRow("25") << 25 << "Chance: 1 em 1";
+}
+
+void TesteGeracao::chance() {
+    QFETCH(int, n);
+    QFETCH(QString, texto);
+    QCOMPARE(QString::fromStdString(texto_chance(n)), texto);
+}
+
+void TesteGeracao::chance_fora_da_faixa_data() {
+    QTest::addColumn<int>("n");
+    QTest::newRow("14") << 14;
+    QTest::newRow("0") << 0;
+    QTest::newRow("-1") << -1;
+    QTest::newRow("INT_MIN") << INT_MIN;
+    QTest::newRow("26") << 26;
+    QTest::newRow("INT_MAX") << INT_MAX;
+}
+
+void TesteGeracao::chance_fora_da_faixa() {
+    QFETCH(int, n);
+    const QString texto = QString::fromStdString(texto_chance(n));
+    QVERIFY(texto.startsWith("Chance: 1 em "));
+    const QString numero = texto.mid(13);
+    QVERIFY(!numero.isEmpty());
+    QVERIFY(
+        std::all_of(numero.begin(), numero.end(), [](QChar c) { return c.isDigit() || c == '.'; }));
+}
+
+void TesteGeracao::rotulos() {
+    for (int n = 15; n <= 20; ++n) {
+        QCOMPARE(QString::fromStdString(texto_numeros(n)), QString("Números: %1").arg(n));
+    }
+    for (int n = 5; n <= 12; ++n) {
+        QCOMPARE(QString::fromStdString(texto_pares(n)), QString("Pares: %1").arg(n));
+    }
+    QCOMPARE(QString::fromStdString(texto_numeros(15)), QString("Números: 15"));
+    QCOMPARE(QString::fromStdString(texto_pares(8)), QString("Pares: 8"));
+}
+
+QTEST_APPLESS_MAIN(TesteGeracao)
+#include "test_generation.moc"

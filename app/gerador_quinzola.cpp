@@ -107,6 +107,19 @@ template <typename T, typename... Args> T* controle(const char* nome, Args&&... 
     return widget;
 }
 
+// A slider of whole steps from `minimo` to `maximo`.
+QSlider* slider(const char* nome, int minimo, int maximo, int valor, int largura,
+                const char* nome_acessivel) {
+    auto* widget = controle<QSlider>(nome, Qt::Horizontal);
+    widget->setRange(minimo, maximo);
+    widget->setSingleStep(1);
+    widget->setPageStep(1);
+    widget->setValue(valor);
+    widget->setFixedWidth(largura);
+    widget->setAccessibleName(nome_acessivel);
+    return widget;
+}
+
 } // namespace
 
 GeradorQuinzola::GeradorQuinzola(DependenciasJanela dependencias, QWidget* pai)
@@ -175,13 +188,7 @@ void GeradorQuinzola::criar_controles() {
     label_num_valor = controle<QLabel>("label_num_valor", qs(texto_numeros(15)));
     label_num_valor->setFont(fonte_roboto(13, true));
     na_grade(inputs, label_num_valor, 1, 5, 5);
-    slider_num = controle<QSlider>("slider_num", Qt::Horizontal);
-    slider_num->setRange(15, 20);
-    slider_num->setSingleStep(1);
-    slider_num->setPageStep(1);
-    slider_num->setValue(15);
-    slider_num->setFixedWidth(200);
-    slider_num->setAccessibleName("Números por jogo");
+    slider_num = slider("slider_num", 15, 20, 15, 200, "Números por jogo");
     na_grade(inputs, slider_num, 2, 10, 10);
     label_chance = controle<QLabel>("label_chance", qs(texto_chance(15)));
     pintar_texto(label_chance, textos::COR_CHANCE);
@@ -196,13 +203,7 @@ void GeradorQuinzola::criar_controles() {
     label_pares_valor = controle<QLabel>("label_pares_valor", qs(texto_pares(8)));
     label_pares_valor->setFont(fonte_roboto(13, true));
     na_grade(filtros, label_pares_valor, 1, 20, 5);
-    slider_pares = controle<QSlider>("slider_pares", Qt::Horizontal);
-    slider_pares->setRange(5, 12);
-    slider_pares->setSingleStep(1);
-    slider_pares->setPageStep(1);
-    slider_pares->setValue(8);
-    slider_pares->setFixedWidth(150);
-    slider_pares->setAccessibleName("Pares por jogo");
+    slider_pares = slider("slider_pares", 5, 12, 8, 150, "Pares por jogo");
     na_grade(filtros, slider_pares, 2, 10, 10);
 
     btn_gerar = controle<QPushButton>("btn_gerar", textos::GERAR);
@@ -312,8 +313,11 @@ void GeradorQuinzola::aplicar_carga(std::uint64_t id_carga, ResultadoCarga resul
         }
         auto& sucesso = std::get<CargaSucesso>(resultado);
         const QString resumo = qs(texto_resumo(sucesso));
-        sorteios_ = montar_sorteios(sucesso.historico, sucesso.colunas);
-        indice_ = montar_indice(sucesso.historico, sucesso.colunas);
+        // Built before anything is replaced, so a failure here leaves the old state whole.
+        auto sorteios = montar_sorteios(sucesso.historico, sucesso.colunas);
+        auto indice = montar_indice(sucesso.historico, sucesso.colunas);
+        sorteios_ = std::move(sorteios);
+        indice_ = std::move(indice);
         df_historico = std::move(sucesso.historico);
         colunas_detectadas = std::move(sucesso.colunas);
         label_stats->setText(resumo);

@@ -11,15 +11,28 @@ namespace quinzola {
 // refused as a zip bomb rather than filling the memory.
 inline constexpr std::size_t MAX_PARTE_DESCOMPRIMIDA = 256u * 1024u * 1024u;
 
-// Reads the first worksheet of an .xlsx workbook held in memory. The first row gives the column
-// names (a number header becomes its decimal text); each later row is one table row, placed by
-// its cells' references; trailing empty rows are dropped. Rows are labelled by position.
-// Throws ErroFonte with a readable Portuguese message when the bytes are not a readable workbook.
-TabelaHistorico ler_planilha(std::string_view bytes,
-                             std::size_t max_parte = MAX_PARTE_DESCOMPRIMIDA);
+// Excel's own limits (column XFD, row 1048576); references beyond them are refused.
+inline constexpr std::size_t MAX_COLUNAS_PLANILHA = 16384;
+inline constexpr std::size_t MAX_LINHAS_PLANILHA = 1048576;
+// By default, refused before allocating: a sheet whose rows times width would pass this many
+// cells.
+inline constexpr std::size_t MAX_CELULAS_PLANILHA = 20'000'000;
 
-// When exactly one column is named "concurso" in any mix of case and every cell below it is a
-// whole number, labels each row with that number; otherwise leaves the position labels.
+// Reads the first worksheet of an .xlsx workbook held in memory, found through the package's
+// relationships. Row 1 gives the column names (a number header becomes its decimal text, a
+// missing one ""); each later row is one table row, placed by its cells' references, with rows
+// absent from the XML as rows of missing cells; trailing empty rows are dropped. The width is
+// the header's extended to the widest row. Rows are labelled by position.
+// Throws ErroFonte with a readable Portuguese message when the bytes are not a readable
+// workbook, when a part decompresses to more than max_parte bytes, when a reference passes
+// Excel's limits, or when rows times width would pass max_celulas.
+TabelaHistorico ler_planilha(std::string_view bytes,
+                             std::size_t max_parte = MAX_PARTE_DESCOMPRIMIDA,
+                             std::size_t max_celulas = MAX_CELULAS_PLANILHA);
+
+// When exactly one column is named "concurso" in any mix of ASCII case and every cell below it
+// is a whole number within long long range, labels each row with that number; otherwise resets
+// the table to position labels.
 void rotular_por_concurso(TabelaHistorico& tabela);
 
 } // namespace quinzola

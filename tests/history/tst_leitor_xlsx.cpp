@@ -1,0 +1,665 @@
+#include "fonte_resultados.h"
+#include "leitor_xlsx.h"
+#include "planilhas_teste.h"
+
+#include <QtTest>
+
+#include <string>
+#include <vector>
+
+using quinzola::Celula;
+using quinzola::ErroFonte;
+using quinzola::TabelaHistorico;
+using namespace quinzola::teste;
+
+using Linhas = std::vector<std::vector<quinzola::Celula>>;
+Q_DECLARE_METATYPE(Linhas)
+Q_DECLARE_METATYPE(std::vector<std::string>)
+
+namespace {
+
+const Celula AUSENTE{};
+
+Celula texto(const char* t) {
+    return Celula(std::string(t));
+}
+
+QStringList lista(const std::vector<std::string>& nomes) {
+    QStringList saida;
+    for (const auto& nome : nomes) {
+        saida << QString::fromStdString(nome);
+    }
+    return saida;
+}
+
+QString descrever(const Celula& celula) {
+    if (const auto* numero = std::get_if<double>(&celula)) {
+        return QString::number(*numero, 'g', 17);
+    }
+    if (const auto* t = std::get_if<std::string>(&celula)) {
+        return '"' + QString::fromStdString(*t) + '"';
+    }
+    return QStringLiteral("-");
+}
+
+QString descrever(const Linhas& linhas) {
+    QStringList saida;
+    for (const auto& linha : linhas) {
+        QStringList celulas;
+        for (const auto& celula : linha) {
+            celulas << descrever(celula);
+        }
+        saida << '[' + celulas.join(", ") + ']';
+    }
+    return saida.join('\n');
+}
+
+// Compares cell by cell, numbers by exact value and type (a text "5" is not the number 5).
+#define COMPARAR_LINHAS(lidas, esperadas)                                                          \
+    do {                                                                                           \
+        const Linhas& lidas_ = (lidas);                                                            \
+        const Linhas& esperadas_ = (esperadas);                                                    \
+        QVERIFY2(lidas_ == esperadas_, qPrintable("\nlidas:\n" + descrever(lidas_) +               \
+                                                  "\nesperadas:\n" + descrever(esperadas_)));      \
+    } while (false)
+
+// A workbook whose sheet XML holds `dados`, read back.
+TabelaHistorico ler_dados(std::string_view dados,
+                          const std::optional<std::vector<std::string>>& si = std::nullopt) {
+    return quinzola::ler_planilha(pacote_minimo(dados, si));
+}
+
+QString mensagem_de_erro(const std::string& bytes, std::size_t max_parte) {
+    try {
+        quinzola::ler_planilha(bytes, max_parte);
+    } catch (const ErroFonte& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+const char* const PREFIXO = "os dados recebidos não são uma planilha válida (";
+
+} // namespace
+
+class TesteLeitorXlsx : public QObject {
+    Q_OBJECT
+
+private slots:
+    void forma_oficial_xlsxwriter();
+    void ida_e_volta_xlsxwriter();
+    void cabecalho_numerico();
+    void textos_compartilhados_ricos();
+    void textos_em_linha();
+    void booleanos_e_formulas();
+    void valores_nao_numericos_viram_texto();
+    void celulas_esparsas();
+    void celulas_sem_referencia();
+    void linhas_puladas();
+    void linhas_vazias_no_fim();
+    void largura_da_linha_mais_larga();
+    void planilha_vazia();
+    void prefixos_de_espaco_de_nomes();
+    void folha_por_relacao_data();
+    void folha_por_relacao();
+    void livro_por_relacao_da_raiz();
+    void livro_sem_relacoes_da_raiz();
+    void primeira_folha_de_calculo();
+    void textos_compartilhados_em_outro_lugar();
+    void sem_comprimir();
+    void nomes_com_barra_invertida();
+    void limites_de_excel_aceitos();
+    void limite_de_celulas();
+    void bomba_zip();
+    void tamanho_declarado_falso();
+    void dados_invalidos_data();
+    void dados_invalidos();
+    void rotular_por_concurso_data();
+    void rotular_por_concurso();
+};
+
+void TesteLeitorXlsx::forma_oficial_xlsxwriter() {
+    const auto linhas = linhas_oficiais(5);
+    auto tabela = quinzola::ler_planilha(planilha_oficial(5));
+    QCOMPARE(lista(tabela.colunas), lista(cabecalho_oficial()));
+    QCOMPARE(tabela.colunas.size(), std::size_t{32});
+    COMPARAR_LINHAS(tabela.linhas, linhas);
+    QVERIFY(!tabela.rotulos);
+
+    std::vector<std::string> bolas;
+    for (int i = 1; i <= 15; ++i) {
+        bolas.push_back("Bola" + std::to_string(i));
+    }
+    QCOMPARE(lista(quinzola::detectar_colunas(tabela)), lista(bolas));
+
+    quinzola::rotular_por_concurso(tabela);
+    QVERIFY(tabela.rotulos);
+    QCOMPARE(*tabela.rotulos, (std::vector<long long>{1, 2, 3, 4, 5}));
+}
+
+void TesteLeitorXlsx::ida_e_volta_xlsxwriter() {
+    const Linhas escritas{
+        {texto("Concurso"), texto("Nome"), texto("Valor"), texto("Vazio"), texto("Último")},
+        {1.0, texto("07"), 2.5, AUSENTE, texto("çãé 🔥")},
+        {-3.0, texto(" com brancos "), 1e20, AUSENTE, texto("R$1.234,56")},
+        {AUSENTE, AUSENTE, AUSENTE, AUSENTE, AUSENTE},
+        {4.0, texto("<&>\"'"), 0.1, AUSENTE, AUSENTE},
+    };
+    const auto tabela = quinzola::ler_planilha(planilha_xlsxwriter(escritas));
+    QCOMPARE(lista(tabela.colunas), (QStringList{"Concurso", "Nome", "Valor", "Vazio", "Último"}));
+    COMPARAR_LINHAS(tabela.linhas, Linhas(escritas.begin() + 1, escritas.end()));
+}
+
+void TesteLeitorXlsx::cabecalho_numerico() {
+    const Linhas escritas{
+        {1.0, 2.5, texto("x"), AUSENTE, -4.0, 1e20},
+        {1.0, 2.0, 3.0, 4.0, 5.0, 6.0},
+    };
+    const auto tabela = quinzola::ler_planilha(planilha_xlsxwriter(escritas));
+    QCOMPARE(lista(tabela.colunas), (QStringList{"1", "2.5", "x", "", "-4", "1e+20"}));
+    COMPARAR_LINHAS(tabela.linhas, Linhas(escritas.begin() + 1, escritas.end()));
+}
+
+void TesteLeitorXlsx::textos_compartilhados_ricos() {
+    const std::vector<std::string> si{
+        "<si><t>Concurso</t></si>",
+        "<si><r><t>Ri</t></r><r><rPr><b/></rPr><t>co</t></r><rPh sb=\"0\" eb=\"1\"><t>ふ</t></rPh>"
+        "<phoneticPr fontId=\"1\"/></si>",
+        "<si><t xml:space=\"preserve\"> com espaço </t></si>",
+        "<si><t>linha_x000D_quebra e _x005F_x0041_ e _xD83D__xDD25_</t></si>",
+        "<si><t>&lt;tag&gt; &amp; &#233;</t></si>",
+        "<si><t/></si>",
+        "<si><t><![CDATA[cd]]>ata</t></si>",
+    };
+    const auto tabela =
+        ler_dados(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>1</v></c></row>
+<row r="2"><c r="A2" t="s"><v>2</v></c><c r="B2" t="s"><v>3</v></c><c r="C2" t="s"><v>4</v></c>
+<c r="D2" t="s"><v>5</v></c><c r="E2" t="s"><v>6</v></c></row>)",
+                  si);
+    QCOMPARE(lista(tabela.colunas), (QStringList{"Concurso", "Rico", "", "", ""}));
+    COMPARAR_LINHAS(tabela.linhas,
+                    (Linhas{{texto(" com espaço "), texto("linha\rquebra e _x0041_ e 🔥"),
+                             texto("<tag> & é"), texto(""), texto("cdata")}}));
+}
+
+void TesteLeitorXlsx::textos_em_linha() {
+    const auto tabela =
+        ler_dados(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Nome</t></is></c></row>
+<row r="2"><c r="A2" t="inlineStr"><is><r><t>em </t></r><r><t>partes</t></r></is></c></row>
+<row r="3"><c r="A3" t="inlineStr"><is><t xml:space="preserve">  </t></is></c></row>)");
+    QCOMPARE(lista(tabela.colunas), QStringList{"Nome"});
+    COMPARAR_LINHAS(tabela.linhas, (Linhas{{texto("em partes")}, {texto("  ")}}));
+}
+
+void TesteLeitorXlsx::booleanos_e_formulas() {
+    const auto tabela = ler_dados(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c></row>
+<row r="2"><c r="A2" t="b"><v>1</v></c><c r="B2" t="b"><v>0</v></c>
+<c r="C2" t="str"><f>A1&amp;"x"</f><v>ax</v></c><c r="D2"><f>1+1</f><v>2</v></c>
+<c r="E2" t="e"><f>1/0</f><v>#DIV/0!</v></c><c r="F2" t="n"><f>F1</f><v>-2.5</v></c>
+<c r="G2"><f>SUM(A1:A2)</f></c><c r="H2" t="str"><f>""</f><v></v></c></row>)");
+    QCOMPARE(lista(tabela.colunas), (QStringList{"a", "", "", "", "", ""}));
+    COMPARAR_LINHAS(tabela.linhas, (Linhas{{1.0, 0.0, texto("ax"), 2.0, texto("#DIV/0!"), -2.5}}));
+}
+
+void TesteLeitorXlsx::valores_nao_numericos_viram_texto() {
+    const auto tabela = ler_dados(R"(<row r="1"><c r="A1"><v>1</v></c></row>
+<row r="2"><c r="A2"><v>abc</v></c><c r="B2"><v>1e999</v></c><c r="C2"><v> 7 </v></c>
+<c r="D2" t="d"><v>2003-09-29T00:00:00</v></c><c r="E2"><v>37893</v></c></row>)");
+    COMPARAR_LINHAS(tabela.linhas, (Linhas{{texto("abc"), texto("1e999"), 7.0,
+                                            texto("2003-09-29T00:00:00"), 37893.0}}));
+}
+
+void TesteLeitorXlsx::celulas_esparsas() {
+    const auto tabela = ler_dados(
+        R"(<row r="1"><c r="A1"><v>1</v></c><c r="B1"><v>2</v></c><c r="C1"><v>3</v></c><c r="D1"><v>4</v></c></row>
+<row r="2"><c r="B2"><v>20</v></c><c r="D2"><v>40</v></c></row>
+<row r="3"><c r="A3" s="1"/><c r="C3"><v>30</v></c></row>)");
+    QCOMPARE(lista(tabela.colunas), (QStringList{"1", "2", "3", "4"}));
+    COMPARAR_LINHAS(tabela.linhas,
+                    (Linhas{{AUSENTE, 20.0, AUSENTE, 40.0}, {AUSENTE, AUSENTE, 30.0, AUSENTE}}));
+}
+
+void TesteLeitorXlsx::celulas_sem_referencia() {
+    // Cells without r follow the one before; rows without r follow the row before.
+    const auto tabela =
+        ler_dados(R"(<row><c><v>1</v></c><c><v>2</v></c><c r="D1"><v>4</v></c><c><v>5</v></c></row>
+<row><c r="B2"><v>20</v></c><c><v>30</v></c></row>
+<row r="4"><c><v>100</v></c></row>)");
+    QCOMPARE(lista(tabela.colunas), (QStringList{"1", "2", "", "4", "5"}));
+    COMPARAR_LINHAS(tabela.linhas, (Linhas{{AUSENTE, 20.0, 30.0, AUSENTE, AUSENTE},
+                                           {AUSENTE, AUSENTE, AUSENTE, AUSENTE, AUSENTE},
+                                           {100.0, AUSENTE, AUSENTE, AUSENTE, AUSENTE}}));
+}
+
+void TesteLeitorXlsx::linhas_puladas() {
+    const auto tabela = ler_dados(
+        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>x</t></is></c><c r="B1" t="inlineStr"><is><t>y</t></is></c></row>
+<row r="2"><c r="A2"><v>1</v></c><c r="B2"><v>2</v></c></row>
+<row r="5"><c r="A5"><v>5</v></c></row>)");
+    QCOMPARE(lista(tabela.colunas), (QStringList{"x", "y"}));
+    COMPARAR_LINHAS(tabela.linhas,
+                    (Linhas{{1.0, 2.0}, {AUSENTE, AUSENTE}, {AUSENTE, AUSENTE}, {5.0, AUSENTE}}));
+}
+
+void TesteLeitorXlsx::linhas_vazias_no_fim() {
+    const auto tabela = ler_dados(R"(<row r="1"><c r="A1"><v>1</v></c></row>
+<row r="2"><c r="A2"><v>2</v></c></row>
+<row r="3"/>
+<row r="4"><c r="A4" s="3"/><c r="Z4" s="3"><v></v></c></row>
+<row r="9" spans="1:3"/>)");
+    QCOMPARE(lista(tabela.colunas), QStringList{"1"});
+    COMPARAR_LINHAS(tabela.linhas, (Linhas{{2.0}}));
+}
+
+void TesteLeitorXlsx::largura_da_linha_mais_larga() {
+    const auto tabela = ler_dados(R"(<row r="1"><c r="A1"><v>1</v></c></row>
+<row r="2"><c r="A2"><v>2</v></c></row>
+<row r="3"><c r="C3"><v>3</v></c></row>
+<row r="4"><c r="B4"><v>4</v></c></row>)");
+    QCOMPARE(lista(tabela.colunas), (QStringList{"1", "", ""}));
+    COMPARAR_LINHAS(
+        tabela.linhas,
+        (Linhas{{2.0, AUSENTE, AUSENTE}, {AUSENTE, AUSENTE, 3.0}, {AUSENTE, 4.0, AUSENTE}}));
+}
+
+void TesteLeitorXlsx::planilha_vazia() {
+    const auto tabela = ler_dados("");
+    QVERIFY(tabela.colunas.empty());
+    QVERIFY(tabela.linhas.empty());
+
+    auto partes = partes_minimas("");
+    trocar_parte(
+        partes, "xl/worksheets/sheet1.xml",
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"/>)");
+    QVERIFY(quinzola::ler_planilha(zip_de(partes)).colunas.empty());
+
+    // Only a header.
+    const auto so_cabecalho = ler_dados(R"(<row r="1"><c r="B1"><v>7</v></c></row>)");
+    QCOMPARE(lista(so_cabecalho.colunas), (QStringList{"", "7"}));
+    QVERIFY(so_cabecalho.linhas.empty());
+}
+
+void TesteLeitorXlsx::prefixos_de_espaco_de_nomes() {
+    auto partes = partes_minimas("");
+    trocar_parte(
+        partes, "xl/worksheets/sheet1.xml",
+        R"(<?xml version="1.0"?><x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>
+<x:row r="1"><x:c r="A1" t="inlineStr"><x:is><x:t>Concurso</x:t></x:is></x:c></x:row>
+<x:row r="2"><x:c r="A2"><x:v>12</x:v></x:c></x:row></x:sheetData></x:worksheet>)");
+    trocar_parte(
+        partes, "xl/workbook.xml",
+        R"(<x:workbook xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:rel="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><x:sheets><x:sheet name="A" sheetId="1" rel:id="rId1"/></x:sheets></x:workbook>)");
+    const auto tabela = quinzola::ler_planilha(zip_de(partes));
+    QCOMPARE(lista(tabela.colunas), QStringList{"Concurso"});
+    COMPARAR_LINHAS(tabela.linhas, (Linhas{{12.0}}));
+}
+
+void TesteLeitorXlsx::folha_por_relacao_data() {
+    QTest::addColumn<QString>("alvo");
+    QTest::newRow("relativo") << "worksheets/dados.xml";
+    QTest::newRow("absoluto") << "/xl/worksheets/dados.xml";
+    QTest::newRow("com . e ..") << "./worksheets/../worksheets/dados.xml";
+    QTest::newRow("caixa diferente") << "WorkSheets/Dados.xml";
+    QTest::newRow("por cento") << "worksheets/dado%73.xml";
+}
+
+void TesteLeitorXlsx::folha_por_relacao() {
+    QFETCH(QString, alvo);
+    // The decoy sheet1.xml must not be read: the workbook points at dados.xml.
+    auto partes =
+        partes_minimas(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>isca</t></is></c></row>)");
+    partes.emplace_back(
+        "xl/worksheets/dados.xml",
+        folha_xml(
+            R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Concurso</t></is></c></row><row r="2"><c r="A2"><v>3</v></c></row>)"));
+    trocar_parte(
+        partes, "xl/_rels/workbook.xml.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target=")" +
+            alvo.toStdString() + R"("/>
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="worksheets/sheet1.xml"/>
+</Relationships>)");
+    trocar_parte(
+        partes, "xl/workbook.xml",
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Dados" sheetId="1" r:id="rId9"/></sheets></workbook>)");
+    const auto tabela = quinzola::ler_planilha(zip_de(partes));
+    QCOMPARE(lista(tabela.colunas), QStringList{"Concurso"});
+    COMPARAR_LINHAS(tabela.linhas, (Linhas{{3.0}}));
+}
+
+void TesteLeitorXlsx::livro_por_relacao_da_raiz() {
+    auto partes = partes_minimas("");
+    remover_parte(partes, "xl/workbook.xml");
+    remover_parte(partes, "xl/_rels/workbook.xml.rels");
+    remover_parte(partes, "xl/worksheets/sheet1.xml");
+    trocar_parte(
+        partes, "_rels/.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>
+<Relationship Id="rId1" Type="http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument" Target="/livro/principal.xml"/>
+</Relationships>)");
+    trocar_parte(
+        partes, "livro/principal.xml",
+        R"(<workbook xmlns:r="r"><sheets><sheet name="S" sheetId="1" r:id="f1"/></sheets></workbook>)");
+    trocar_parte(
+        partes, "livro/_rels/principal.xml.rels",
+        R"(<Relationships><Relationship Id="f1" Type="http://purl.oclc.org/ooxml/officeDocument/relationships/worksheet" Target="folhas/a.xml"/>
+<Relationship Id="t1" Type="http://purl.oclc.org/ooxml/officeDocument/relationships/sharedStrings" Target="textos.xml"/></Relationships>)");
+    trocar_parte(
+        partes, "livro/folhas/a.xml",
+        folha_xml(
+            R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>)"));
+    trocar_parte(partes, "livro/textos.xml",
+                 textos_xml({"<si><t>Nome</t></si>", "<si><t>Ana</t></si>"}));
+    const auto tabela = quinzola::ler_planilha(zip_de(partes));
+    QCOMPARE(lista(tabela.colunas), QStringList{"Nome"});
+    COMPARAR_LINHAS(tabela.linhas, (Linhas{{texto("Ana")}}));
+}
+
+void TesteLeitorXlsx::livro_sem_relacoes_da_raiz() {
+    auto partes = partes_minimas(
+        R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c></row>)");
+    remover_parte(partes, "_rels/.rels");
+    const auto tabela = quinzola::ler_planilha(zip_de(partes));
+    QCOMPARE(lista(tabela.colunas), QStringList{"1"});
+    COMPARAR_LINHAS(tabela.linhas, (Linhas{{2.0}}));
+}
+
+void TesteLeitorXlsx::primeira_folha_de_calculo() {
+    // A chart sheet first, then two worksheets: the first worksheet is read.
+    auto partes =
+        partes_minimas(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>primeira</t></is></c></row>)");
+    partes.emplace_back(
+        "xl/worksheets/sheet2.xml",
+        folha_xml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>segunda</t></is></c></row>)"));
+    trocar_parte(
+        partes, "xl/workbook.xml",
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>
+<sheet name="Grafico" sheetId="3" r:id="rId3"/><sheet name="Sem relacao" sheetId="4" r:id="rId404"/>
+<sheet name="Um" sheetId="1" r:id="rId1"/><sheet name="Dois" sheetId="2" r:id="rId2"/></sheets></workbook>)");
+    trocar_parte(
+        partes, "xl/_rels/workbook.xml.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet2.xml"/>
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>
+<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet" Target="chartsheets/sheet1.xml"/>
+</Relationships>)");
+    QCOMPARE(lista(quinzola::ler_planilha(zip_de(partes)).colunas), QStringList{"primeira"});
+}
+
+void TesteLeitorXlsx::textos_compartilhados_em_outro_lugar() {
+    auto partes = partes_minimas(
+        R"(<row r="1"><c r="A1" t="s"><v>1</v></c></row>)",
+        std::vector<std::string>{"<si><t>errado</t></si>", "<si><t>errado</t></si>"});
+    trocar_parte(
+        partes, "xl/_rels/workbook.xml.rels",
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>
+<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="/textos/sst.xml"/>
+</Relationships>)");
+    partes.emplace_back("textos/sst.xml",
+                        textos_xml({"<si><t>a</t></si>", "<si><t>certo</t></si>"}));
+    QCOMPARE(lista(quinzola::ler_planilha(zip_de(partes)).colunas), QStringList{"certo"});
+}
+
+void TesteLeitorXlsx::sem_comprimir() {
+    const auto partes = partes_minimas(
+        R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c></row>)");
+    const auto tabela = quinzola::ler_planilha(zip_de(partes, false));
+    COMPARAR_LINHAS(tabela.linhas, (Linhas{{2.0}}));
+}
+
+void TesteLeitorXlsx::nomes_com_barra_invertida() {
+    // Some writers store "xl\\workbook.xml"; the part names still match.
+    auto partes = partes_minimas(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
+    for (auto& [nome, conteudo] : partes) {
+        std::replace(nome.begin(), nome.end(), '/', '\\');
+    }
+    QCOMPARE(lista(quinzola::ler_planilha(zip_de(partes)).colunas), QStringList{"1"});
+}
+
+void TesteLeitorXlsx::limites_de_excel_aceitos() {
+    const auto larga = ler_dados(
+        R"(<row r="1"><c r="XFD1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c></row>)");
+    QCOMPARE(larga.colunas.size(), std::size_t{16384});
+    QCOMPARE(larga.colunas.back(), std::string("1"));
+    QCOMPARE(larga.linhas.size(), std::size_t{1});
+    QCOMPARE(larga.linhas[0].size(), std::size_t{16384});
+
+    const auto longa = ler_dados(
+        R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="1048576"><c r="A1048576"><v>9</v></c></row>)");
+    QCOMPARE(longa.linhas.size(), std::size_t{1048575});
+    QVERIFY(std::holds_alternative<std::monostate>(longa.linhas.front()[0]));
+    QCOMPARE(std::get<double>(longa.linhas.back()[0]), 9.0);
+}
+
+void TesteLeitorXlsx::limite_de_celulas() {
+    // Header and two rows, four wide: 12 cells.
+    const std::string bytes = pacote_minimo(R"(<row r="1"><c r="A1"><v>1</v></c></row>
+<row r="2"><c r="B2"><v>2</v></c></row><row r="3"><c r="D3"><v>4</v></c></row>)");
+    QCOMPARE(quinzola::ler_planilha(bytes, quinzola::MAX_PARTE_DESCOMPRIMIDA, 12).linhas.size(),
+             std::size_t{2});
+    try {
+        quinzola::ler_planilha(bytes, quinzola::MAX_PARTE_DESCOMPRIMIDA, 11);
+        QFAIL("11 células aceitas");
+    } catch (const ErroFonte& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains("mais de 11 células"), e.what());
+    }
+}
+
+void TesteLeitorXlsx::bomba_zip() {
+    // 1 MB of zeros deflates to about 1 KB; with a 64 KB limit the part is refused.
+    auto partes = partes_minimas(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
+    trocar_parte(partes, "xl/worksheets/sheet1.xml", std::string(1024 * 1024, '\0'));
+    const std::string bytes = zip_de(partes);
+    QVERIFY(bytes.size() < 16 * 1024);
+    const QString mensagem = mensagem_de_erro(bytes, 64 * 1024);
+    QVERIFY2(mensagem.startsWith(QString::fromUtf8(PREFIXO)), qPrintable(mensagem));
+    QVERIFY2(mensagem.contains("passa de 65536 bytes"), qPrintable(mensagem));
+
+    // The same limit lets an ordinary workbook through.
+    const auto oficial = planilha_oficial(20);
+    QCOMPARE(quinzola::ler_planilha(oficial, 64 * 1024).linhas.size(), std::size_t{20});
+}
+
+void TesteLeitorXlsx::tamanho_declarado_falso() {
+    // Headers that claim 1000 bytes for a part that inflates to 1 MB: refused, not trusted.
+    const std::string zeros(1024 * 1024, '0');
+    const std::string bytes = zip_com_tamanho_falso("xl/workbook.xml", zeros, 1000);
+    const QString mensagem = mensagem_de_erro(bytes, 64 * 1024);
+    QVERIFY2(mensagem.startsWith(QString::fromUtf8(PREFIXO)), qPrintable(mensagem));
+
+    // Claiming more than the limit is refused before inflating anything.
+    const std::string grande = zip_com_tamanho_falso("xl/workbook.xml", "<a/>", 1u << 30);
+    const QString outra = mensagem_de_erro(grande, 64 * 1024);
+    QVERIFY2(outra.contains("passa de 65536 bytes"), qPrintable(outra));
+}
+
+void TesteLeitorXlsx::dados_invalidos_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("detalhe");
+
+    const auto bytes = [](const std::string& s) {
+        return QByteArray(s.data(), qsizetype(s.size()));
+    };
+    const std::string valida = planilha_oficial(3);
+    const std::string dados_ok = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+
+    QTest::newRow("vazio") << QByteArray() << "nenhum dado";
+    QTest::newRow("não é zip") << QByteArray("isto não é uma planilha, só texto qualquer") << "zip";
+    QTest::newRow("página HTML")
+        << QByteArray("<!DOCTYPE "
+                      "html>\n<html><head><title>Erro</title></head><body>Manutenção</body></html>")
+        << "HTML";
+    QTest::newRow("JSON") << QByteArray(R"({"erro": "serviço indisponível"})") << "zip";
+    QTest::newRow("zip truncado") << bytes(valida.substr(0, valida.size() / 2)) << "zip";
+    QTest::newRow("zip sem o fim") << bytes(valida.substr(0, valida.size() - 10)) << "";
+    QTest::newRow("só o cabeçalho local") << QByteArray("PK\x03\x04", 4) << "zip";
+
+    // Flip bytes inside the sheet's deflated data, just after its local header and name.
+    std::string corrompida = zip_de(partes_minimas(std::string(2000, ' ') + dados_ok));
+    const auto inicio_folha = corrompida.find("xl/worksheets/sheet1.xml");
+    for (std::size_t i = inicio_folha + 26; i < inicio_folha + 40; ++i) {
+        corrompida[i] = static_cast<char>(corrompida[i] ^ 0x5A);
+    }
+    QTest::newRow("dados comprimidos corrompidos") << bytes(corrompida) << "sheet1.xml";
+
+    auto partes = partes_minimas(dados_ok);
+    remover_parte(partes, "xl/workbook.xml");
+    QTest::newRow("sem workbook.xml") << bytes(zip_de(partes)) << "parte ausente: xl/workbook.xml";
+
+    partes = partes_minimas(dados_ok);
+    remover_parte(partes, "xl/_rels/workbook.xml.rels");
+    QTest::newRow("sem relações do livro")
+        << bytes(zip_de(partes)) << "parte ausente: xl/_rels/workbook.xml.rels";
+
+    partes = partes_minimas(dados_ok);
+    remover_parte(partes, "xl/worksheets/sheet1.xml");
+    QTest::newRow("sem a folha") << bytes(zip_de(partes))
+                                 << "parte ausente: xl/worksheets/sheet1.xml";
+
+    partes = partes_minimas(dados_ok);
+    trocar_parte(partes, "xl/workbook.xml", "<workbook><sheets></sheets></workbook>");
+    QTest::newRow("livro sem folhas") << bytes(zip_de(partes)) << "nenhuma folha";
+
+    partes = partes_minimas(dados_ok);
+    trocar_parte(partes, "xl/worksheets/sheet1.xml",
+                 folha_xml("<row r=\"1\"><c r=\"A1\"><v>1</v></row>"));
+    QTest::newRow("folha malformada")
+        << bytes(zip_de(partes)) << "XML malformado em xl/worksheets/sheet1.xml";
+
+    partes = partes_minimas(dados_ok);
+    trocar_parte(partes, "xl/workbook.xml", "<workbook><sheets>");
+    QTest::newRow("livro malformado")
+        << bytes(zip_de(partes)) << "XML malformado em xl/workbook.xml";
+
+    partes = partes_minimas(dados_ok);
+    trocar_parte(partes, "xl/_rels/workbook.xml.rels",
+                 "<Relationships><Relationship Id=\"rId1\" </Relationships>");
+    QTest::newRow("relações malformadas") << bytes(zip_de(partes)) << "XML malformado";
+
+    partes = partes_minimas(dados_ok, std::vector<std::string>{"<si><t>a</si>"});
+    QTest::newRow("textos malformados")
+        << bytes(zip_de(partes)) << "XML malformado em xl/sharedStrings.xml";
+
+    partes = partes_minimas(dados_ok);
+    trocar_parte(partes, "xl/worksheets/sheet1.xml", "");
+    QTest::newRow("folha vazia") << bytes(zip_de(partes)) << "XML malformado";
+
+    partes = partes_minimas(dados_ok);
+    trocar_parte(partes, "xl/worksheets/sheet1.xml", "<html><body>oi</body></html>");
+    QTest::newRow("folha que não é folha") << bytes(zip_de(partes)) << "não é uma folha de cálculo";
+
+    QTest::newRow("texto compartilhado inexistente")
+        << bytes(pacote_minimo(R"(<row r="1"><c r="A1" t="s"><v>3</v></c></row>)",
+                               std::vector<std::string>{"<si><t>a</t></si>"}))
+        << "índice de texto compartilhado";
+    QTest::newRow("texto compartilhado sem tabela")
+        << bytes(pacote_minimo(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"))
+        << "índice de texto compartilhado";
+    QTest::newRow("índice negativo")
+        << bytes(pacote_minimo(R"(<row r="1"><c r="A1" t="s"><v>-1</v></c></row>)",
+                               std::vector<std::string>{"<si><t>a</t></si>"}))
+        << "índice de texto compartilhado";
+
+    QTest::newRow("coluna além de XFD")
+        << bytes(pacote_minimo(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)"))
+        << "referência de célula inválida";
+    QTest::newRow("coluna de quatro letras")
+        << bytes(pacote_minimo(R"(<row r="1"><c r="AAAA1"><v>1</v></c></row>)"))
+        << "referência de célula inválida";
+    QTest::newRow("referência sem letras")
+        << bytes(pacote_minimo(R"(<row r="1"><c r="12"><v>1</v></c></row>)"))
+        << "referência de célula inválida";
+    QTest::newRow("referência na linha zero")
+        << bytes(pacote_minimo(R"(<row r="1"><c r="A0"><v>1</v></c></row>)"))
+        << "referência de célula inválida";
+    QTest::newRow("referência com lixo")
+        << bytes(pacote_minimo(R"(<row r="1"><c r="A1x"><v>1</v></c></row>)"))
+        << "referência de célula inválida";
+    QTest::newRow("linha além de 1048576")
+        << bytes(pacote_minimo(R"(<row r="1048577"><c r="A1"><v>1</v></c></row>)"))
+        << "número de linha inválido";
+    QTest::newRow("linha enorme")
+        << bytes(pacote_minimo(R"(<row r="99999999999999999999999"><c r="A1"><v>1</v></c></row>)"))
+        << "número de linha inválido";
+    QTest::newRow("linha zero") << bytes(pacote_minimo(R"(<row r="0"/>)"))
+                                << "número de linha inválido";
+    QTest::newRow("linha sem r depois da última")
+        << bytes(pacote_minimo(R"(<row r="1048576"/><row><c><v>1</v></c></row>)"))
+        << "linhas demais";
+    QTest::newRow("célula sem r depois de XFD")
+        << bytes(pacote_minimo(R"(<row r="1"><c r="XFD1"><v>1</v></c><c><v>2</v></c></row>)"))
+        << "colunas demais";
+    QTest::newRow("células demais: muitas linhas")
+        << bytes(pacote_minimo(
+               R"(<row r="1"><c r="T1"><v>1</v></c></row><row r="1048576"><c r="A1048576"><v>1</v></c></row>)"))
+        << "planilha grande demais";
+    QTest::newRow("células demais: largura depois")
+        << bytes(pacote_minimo(
+               R"(<row r="1048576"><c r="A1048576"><v>1</v></c><c r="XFD1048576"><v>1</v></c></row>)"))
+        << "planilha grande demais";
+}
+
+void TesteLeitorXlsx::dados_invalidos() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, detalhe);
+    const QString mensagem =
+        mensagem_de_erro(std::string(bytes.constData(), std::size_t(bytes.size())),
+                         quinzola::MAX_PARTE_DESCOMPRIMIDA);
+    QVERIFY2(!mensagem.isEmpty(), "ler_planilha aceitou os dados");
+    QVERIFY2(mensagem.startsWith(QString::fromUtf8(PREFIXO)), qPrintable(mensagem));
+    QVERIFY2(mensagem.endsWith(')'), qPrintable(mensagem));
+    QVERIFY2(mensagem.contains(detalhe), qPrintable(mensagem));
+}
+
+void TesteLeitorXlsx::rotular_por_concurso_data() {
+    QTest::addColumn<std::vector<std::string>>("colunas");
+    QTest::addColumn<Linhas>("linhas");
+    QTest::addColumn<bool>("rotula");
+
+    const std::vector<std::string> maiuscula{"Concurso", "Bola1"};
+    QTest::newRow("Concurso inteiros")
+        << maiuscula << Linhas{{1.0, 5.0}, {2.0, 6.0}, {1500.0, 7.0}} << true;
+    QTest::newRow("concurso minúsculo")
+        << std::vector<std::string>{"concurso", "Bola1"} << Linhas{{7.0, 5.0}} << true;
+    QTest::newRow("CONCURSO com 2.5")
+        << std::vector<std::string>{"CONCURSO", "Bola1"} << Linhas{{1.0, 5.0}, {2.5, 6.0}} << false;
+    QTest::newRow("texto") << maiuscula << Linhas{{1.0, 5.0}, {texto("2"), 6.0}} << false;
+    QTest::newRow("ausente") << maiuscula << Linhas{{1.0, 5.0}, {AUSENTE, 6.0}} << false;
+    QTest::newRow("dois concursos")
+        << std::vector<std::string>{"Concurso", "concurso"} << Linhas{{1.0, 1.0}} << false;
+    QTest::newRow("sem concurso") << std::vector<std::string>{"Numero", "Bola1"}
+                                  << Linhas{{1.0, 5.0}} << false;
+    QTest::newRow("nome que só contém")
+        << std::vector<std::string>{"Concurso nº", "Bola1"} << Linhas{{1.0, 5.0}} << false;
+    QTest::newRow("fora de long long") << maiuscula << Linhas{{1e19, 5.0}} << false;
+    QTest::newRow("infinito") << maiuscula << Linhas{{HUGE_VAL, 5.0}} << false;
+    QTest::newRow("negativos e zero") << maiuscula << Linhas{{-4.0, 5.0}, {0.0, 5.0}} << true;
+}
+
+void TesteLeitorXlsx::rotular_por_concurso() {
+    QFETCH(std::vector<std::string>, colunas);
+    QFETCH(Linhas, linhas);
+    QFETCH(bool, rotula);
+    TabelaHistorico tabela;
+    tabela.colunas = colunas;
+    tabela.linhas = linhas;
+    // Labels left from before never survive a failed labelling.
+    tabela.rotulos = std::vector<long long>(linhas.size(), -99);
+    quinzola::rotular_por_concurso(tabela);
+    QCOMPARE(tabela.rotulos.has_value(), rotula);
+    if (rotula) {
+        std::vector<long long> esperados;
+        for (const auto& linha : linhas) {
+            esperados.push_back(static_cast<long long>(std::get<double>(linha[0])));
+        }
+        QCOMPARE(*tabela.rotulos, esperados);
+        QCOMPARE(tabela.rotulo(0), esperados[0]);
+    } else {
+        QCOMPARE(tabela.rotulo(0), 0LL);
+    }
+}
+
+QTEST_APPLESS_MAIN(TesteLeitorXlsx)
+#include "tst_leitor_xlsx.moc"

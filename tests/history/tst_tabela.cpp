@@ -1,0 +1,395 @@
+#include "tabela.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+using quinzola::Celula;
+using quinzola::TabelaHistorico;
+
+Q_DECLARE_METATYPE(quinzola::Celula)
+Q_DECLARE_METATYPE(std::vector<quinzola::Celula>)
+Q_DECLARE_METATYPE(std::vector<std::string>)
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(std::vector<double>)
+Q_DECLARE_METATYPE(std::optional<std::string>)
+
+namespace {
+
+QStringList lista(const std::vector<std::string>& nomes) {
+    QStringList saida;
+    for (const auto& nome : nomes) {
+        saida << QString::fromStdString(nome);
+    }
+    return saida;
+}
+
+QString descrever(const Celula& celula) {
+    if (const auto* numero = std::get_if<double>(&celula)) {
+        return QString::number(*numero, 'g', 17);
+    }
+    if (const auto* texto = std::get_if<std::string>(&celula)) {
+        return '"' + QString::fromStdString(*texto) + '"';
+    }
+    return QStringLiteral("<ausente>");
+}
+
+QString descrever(const std::optional<std::string>& valor) {
+    return valor ? QString::fromStdString(*valor) : QStringLiteral("<nada>");
+}
+
+std::vector<std::string> nomes_numerados(const char* prefixo, int de, int ate) {
+    std::vector<std::string> nomes;
+    for (int i = de; i <= ate; ++i) {
+        nomes.push_back(prefixo + std::to_string(i));
+    }
+    return nomes;
+}
+
+TabelaHistorico tabela_com_colunas(std::vector<std::string> colunas) {
+    TabelaHistorico tabela;
+    tabela.colunas = std::move(colunas);
+    return tabela;
+}
+
+// One row of cells under columns c0, c1, ...
+TabelaHistorico tabela_de_linha(std::vector<Celula> celulas) {
+    TabelaHistorico tabela;
+    for (std::size_t i = 0; i < celulas.size(); ++i) {
+        tabela.colunas.push_back("c" + std::to_string(i));
+    }
+    tabela.linhas.push_back(std::move(celulas));
+    return tabela;
+}
+
+std::vector<std::size_t> todas(std::size_t n) {
+    std::vector<std::size_t> indices(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        indices[i] = i;
+    }
+    return indices;
+}
+
+} // namespace
+
+class TesteTabela : public QObject {
+    Q_OBJECT
+
+private slots:
+    void deteccao_colunas_data();
+    void deteccao_colunas();
+    void indices_colunas_repetidas();
+    void ler_decimal_data();
+    void ler_decimal();
+    void leitura_numerica_data();
+    void leitura_numerica();
+    void dezenas_sorteadas_data();
+    void dezenas_sorteadas();
+    void celulas_iguais_data();
+    void celulas_iguais();
+    void celulas_numero();
+    void numero_concurso_data();
+    void numero_concurso();
+    void inteiro_canonico_texto_data();
+    void inteiro_canonico_texto();
+    void inteiro_canonico_numero_data();
+    void inteiro_canonico_numero();
+    void texto_inteiro();
+    void rotulo_por_posicao_ou_dado();
+};
+
+void TesteTabela::deteccao_colunas_data() {
+    QTest::addColumn<std::vector<std::string>>("colunas");
+    QTest::addColumn<std::vector<std::string>>("esperadas");
+
+    auto oficial = std::vector<std::string>{"Concurso", "Data Sorteio"};
+    for (const auto& nome : nomes_numerados("Bola", 1, 15)) {
+        oficial.push_back(nome);
+    }
+    oficial.push_back("Ganhadores 15 acertos");
+    oficial.push_back("Cidade / UF");
+    QTest::newRow("Bola1..Bola15") << oficial << nomes_numerados("Bola", 1, 15);
+
+    QTest::newRow("caixa misturada")
+        << std::vector<std::string>{"Concurso", "BOLA 1", "x", "bOlA2", "bolada", "Data"}
+        << std::vector<std::string>{"BOLA 1", "bOlA2", "bolada"};
+    QTest::newRow("dezena") << std::vector<std::string>{"Concurso", "Data", "Dezena 1", "dezena2",
+                                                        "DEZENAS"}
+                            << std::vector<std::string>{"Dezena 1", "dezena2", "DEZENAS"};
+    QTest::newRow("bola e dezena na ordem da tabela")
+        << std::vector<std::string>{"dezena_a", "Bola_b", "c", "Dezena_d"}
+        << std::vector<std::string>{"dezena_a", "Bola_b", "Dezena_d"};
+
+    QTest::newRow("nenhuma: 3a a 17a de 20")
+        << nomes_numerados("c", 0, 19) << nomes_numerados("c", 2, 16);
+    QTest::newRow("nenhuma: 17 colunas")
+        << nomes_numerados("c", 0, 16) << nomes_numerados("c", 2, 16);
+    QTest::newRow("nenhuma: 5 colunas") << nomes_numerados("c", 0, 4) << nomes_numerados("c", 2, 4);
+    QTest::newRow("nenhuma: 3 colunas") << nomes_numerados("c", 0, 2) << nomes_numerados("c", 2, 2);
+    QTest::newRow("nenhuma: 2 colunas") << nomes_numerados("c", 0, 1) << std::vector<std::string>{};
+    QTest::newRow("nenhuma: 1 coluna") << nomes_numerados("c", 0, 0) << std::vector<std::string>{};
+    QTest::newRow("sem colunas") << std::vector<std::string>{} << std::vector<std::string>{};
+    QTest::newRow("acentos não contam") << std::vector<std::string>{"a", "b", "BÓLA", "dézena"}
+                                        << std::vector<std::string>{"BÓLA", "dézena"};
+}
+
+void TesteTabela::deteccao_colunas() {
+    QFETCH(std::vector<std::string>, colunas);
+    QFETCH(std::vector<std::string>, esperadas);
+    QCOMPARE(lista(quinzola::detectar_colunas(tabela_com_colunas(colunas))), lista(esperadas));
+}
+
+void TesteTabela::indices_colunas_repetidas() {
+    const auto tabela = tabela_com_colunas({"a", "Bola", "b", "Bola", "c"});
+    const auto indices = quinzola::indices_colunas(tabela, {"Bola", "Bola", "c", "zzz"});
+    QCOMPARE(indices, (std::vector<std::size_t>{1, 3, 4}));
+}
+
+void TesteTabela::ler_decimal_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<std::optional<double>>("esperado");
+    const std::optional<double> nada;
+    QTest::newRow("07") << "07" << std::optional<double>(7);
+    QTest::newRow("brancos") << " 5 " << std::optional<double>(5);
+    QTest::newRow("tab e quebra") << "\t7\n" << std::optional<double>(7);
+    QTest::newRow("5.0") << "5.0" << std::optional<double>(5);
+    QTest::newRow("-3") << "-3" << std::optional<double>(-3);
+    QTest::newRow("+4") << "+4" << std::optional<double>(4);
+    QTest::newRow("1e3") << "1e3" << std::optional<double>(1000);
+    QTest::newRow("2.5E-1") << "2.5E-1" << std::optional<double>(0.25);
+    QTest::newRow(".5") << ".5" << std::optional<double>(0.5);
+    QTest::newRow("5.") << "5." << std::optional<double>(5);
+    QTest::newRow("abc") << "abc" << nada;
+    QTest::newRow("vazio") << "" << nada;
+    QTest::newRow("só brancos") << "   " << nada;
+    QTest::newRow("5,0") << "5,0" << nada;
+    QTest::newRow("1.2.3") << "1.2.3" << nada;
+    QTest::newRow("sinal só") << "-" << nada;
+    QTest::newRow("ponto só") << "." << nada;
+    QTest::newRow("e3") << "e3" << nada;
+    QTest::newRow("1e") << "1e" << nada;
+    QTest::newRow("1e+") << "1e+" << nada;
+    QTest::newRow("0x10") << "0x10" << nada;
+    QTest::newRow("nan") << "nan" << nada;
+    QTest::newRow("inf") << "inf" << nada;
+    QTest::newRow("5 5") << "5 5" << nada;
+    QTest::newRow("--5") << "--5" << nada;
+    QTest::newRow("R$5") << "R$5" << nada;
+}
+
+void TesteTabela::ler_decimal() {
+    QFETCH(QString, texto);
+    QFETCH(std::optional<double>, esperado);
+    const auto lido = quinzola::ler_decimal(texto.toStdString());
+    QCOMPARE(lido.has_value(), esperado.has_value());
+    if (esperado) {
+        QCOMPARE(*lido, *esperado);
+    }
+}
+
+void TesteTabela::leitura_numerica_data() {
+    QTest::addColumn<Celula>("celula");
+    QTest::addColumn<std::optional<double>>("esperado");
+    QTest::newRow("número") << Celula(7.5) << std::optional<double>(7.5);
+    QTest::newRow("texto 07") << Celula(std::string("07")) << std::optional<double>(7);
+    QTest::newRow("texto abc") << Celula(std::string("abc")) << std::optional<double>();
+    QTest::newRow("ausente") << Celula() << std::optional<double>();
+}
+
+void TesteTabela::leitura_numerica() {
+    QFETCH(Celula, celula);
+    QFETCH(std::optional<double>, esperado);
+    QCOMPARE(quinzola::leitura_numerica(celula), esperado);
+}
+
+void TesteTabela::dezenas_sorteadas_data() {
+    QTest::addColumn<std::vector<Celula>>("celulas");
+    QTest::addColumn<std::vector<double>>("esperadas");
+
+    std::vector<Celula> quinze;
+    std::vector<double> um_a_quinze;
+    for (int i = 1; i <= 15; ++i) {
+        quinze.emplace_back(static_cast<double>(i));
+        um_a_quinze.push_back(i);
+    }
+    QTest::newRow("15 números") << quinze << um_a_quinze;
+
+    auto com_ausente = quinze;
+    com_ausente[4] = std::monostate{};
+    auto catorze = um_a_quinze;
+    catorze.erase(catorze.begin() + 4);
+    QTest::newRow("uma ausente: 14") << com_ausente << catorze;
+
+    auto com_texto = quinze;
+    com_texto[6] = std::string("07");
+    QTest::newRow("texto 07 conta") << com_texto << um_a_quinze;
+
+    auto com_lixo = quinze;
+    com_lixo[0] = std::string("x");
+    QTest::newRow("texto não numérico fora")
+        << com_lixo << std::vector<double>(um_a_quinze.begin() + 1, um_a_quinze.end());
+
+    QTest::newRow("repetidas por valor")
+        << std::vector<Celula>{3.0, std::string("3"), std::string(" 3.0 "), 4.0}
+        << std::vector<double>{3, 4};
+}
+
+void TesteTabela::dezenas_sorteadas() {
+    QFETCH(std::vector<Celula>, celulas);
+    QFETCH(std::vector<double>, esperadas);
+    const auto tabela = tabela_de_linha(celulas);
+    auto lidas = quinzola::dezenas_sorteadas(tabela, 0, todas(celulas.size()));
+    std::sort(lidas.begin(), lidas.end());
+    QCOMPARE(lidas, esperadas);
+}
+
+void TesteTabela::celulas_iguais_data() {
+    QTest::addColumn<Celula>("a");
+    QTest::addColumn<Celula>("b");
+    QTest::addColumn<bool>("iguais");
+    QTest::newRow("5 e 5.0") << Celula(5.0) << Celula(5.0000) << true;
+    QTest::newRow("5 e 6") << Celula(5.0) << Celula(6.0) << false;
+    QTest::newRow("5 e 5.5") << Celula(5.0) << Celula(5.5) << false;
+    QTest::newRow("texto 5 e 5") << Celula(std::string("5")) << Celula(5.0) << false;
+    QTest::newRow("5 e texto 5") << Celula(5.0) << Celula(std::string("5")) << false;
+    QTest::newRow("textos iguais") << Celula(std::string("a")) << Celula(std::string("a")) << false;
+    QTest::newRow("ausentes") << Celula() << Celula() << false;
+    QTest::newRow("ausente e 5") << Celula() << Celula(5.0) << false;
+}
+
+void TesteTabela::celulas_iguais() {
+    QFETCH(Celula, a);
+    QFETCH(Celula, b);
+    QFETCH(bool, iguais);
+    QCOMPARE(quinzola::celulas_iguais(a, b), iguais);
+}
+
+void TesteTabela::celulas_numero() {
+    const auto tabela =
+        tabela_de_linha({5.0, 5.0, std::string("07"), std::string("07"), Celula(), Celula(), 9.0});
+    const auto conjunto = quinzola::celulas_numero(tabela, 0, todas(7));
+    // Equal numbers collapse; each text and each missing cell stays.
+    QCOMPARE(conjunto.size(), std::size_t{6});
+    QCOMPARE(std::count(conjunto.begin(), conjunto.end(), Celula(5.0)), 1);
+    QCOMPARE(std::count(conjunto.begin(), conjunto.end(), Celula(std::string("07"))), 2);
+    QCOMPARE(std::count(conjunto.begin(), conjunto.end(), Celula()), 2);
+    QCOMPARE(std::count(conjunto.begin(), conjunto.end(), Celula(9.0)), 1);
+}
+
+void TesteTabela::numero_concurso_data() {
+    QTest::addColumn<std::vector<std::string>>("colunas");
+    QTest::addColumn<Celula>("celula");
+    QTest::addColumn<Celula>("esperado");
+    QTest::addColumn<std::optional<std::string>>("inteiro");
+
+    const std::vector<std::string> exata{"x", "concurso", "Bola1"};
+    const std::vector<std::string> maiuscula{"x", "Concurso", "Bola1"};
+    const std::optional<std::string> nada;
+    QTest::newRow("número") << exata << Celula(42.0) << Celula(42.0)
+                            << std::optional<std::string>("42");
+    QTest::newRow("texto 0042") << exata << Celula(std::string("0042"))
+                                << Celula(std::string("0042")) << std::optional<std::string>("42");
+    QTest::newRow("12.7 perde a fração")
+        << exata << Celula(12.7) << Celula(12.7) << std::optional<std::string>("12");
+    QTest::newRow("-0.5 dá 0") << exata << Celula(-0.5) << Celula(-0.5)
+                               << std::optional<std::string>("0");
+    QTest::newRow("texto abc") << exata << Celula(std::string("abc")) << Celula(std::string("abc"))
+                               << nada;
+    QTest::newRow("texto 12.0") << exata << Celula(std::string("12.0"))
+                                << Celula(std::string("12.0")) << nada;
+    QTest::newRow("ausente") << exata << Celula() << Celula() << nada;
+    QTest::newRow("infinito") << exata << Celula(HUGE_VAL) << Celula(HUGE_VAL) << nada;
+    // Row 3 of the table below: "Concurso" is not "concurso", so the label decides.
+    QTest::newRow("Concurso só: rótulo")
+        << maiuscula << Celula(42.0) << Celula(3.0) << std::optional<std::string>("3");
+    QTest::newRow("sem coluna: rótulo") << std::vector<std::string>{"x", "y", "z"} << Celula(42.0)
+                                        << Celula(3.0) << std::optional<std::string>("3");
+}
+
+void TesteTabela::numero_concurso() {
+    QFETCH(std::vector<std::string>, colunas);
+    QFETCH(Celula, celula);
+    QFETCH(Celula, esperado);
+    QFETCH(std::optional<std::string>, inteiro);
+    TabelaHistorico tabela;
+    tabela.colunas = colunas;
+    for (int i = 0; i < 4; ++i) {
+        tabela.linhas.push_back({std::string("x"), i == 3 ? celula : Celula(99.0), 1.0});
+    }
+    const Celula lido = quinzola::numero_concurso(tabela, 3);
+    QVERIFY2(lido == esperado, qPrintable(descrever(lido) + " != " + descrever(esperado)));
+    const auto lido_inteiro = quinzola::numero_concurso_inteiro(tabela, 3);
+    QCOMPARE(descrever(lido_inteiro), descrever(inteiro));
+}
+
+void TesteTabela::inteiro_canonico_texto_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<std::optional<std::string>>("esperado");
+    const std::optional<std::string> nada;
+    const std::string cem_digitos = "1" + std::string(99, '7');
+    QTest::newRow("-0") << "-0" << std::optional<std::string>("0");
+    QTest::newRow("+007") << "+007" << std::optional<std::string>("7");
+    QTest::newRow("00") << "00" << std::optional<std::string>("0");
+    QTest::newRow("-12") << "-12" << std::optional<std::string>("-12");
+    QTest::newRow("-0012") << "-0012" << std::optional<std::string>("-12");
+    QTest::newRow("brancos") << " 12 " << std::optional<std::string>("12");
+    QTest::newRow("100 dígitos") << QString::fromStdString(cem_digitos)
+                                 << std::optional<std::string>(cem_digitos);
+    QTest::newRow("zeros e 100 dígitos")
+        << QString::fromStdString("000" + cem_digitos) << std::optional<std::string>(cem_digitos);
+    QTest::newRow("1.0") << "1.0" << nada;
+    QTest::newRow("1e3") << "1e3" << nada;
+    QTest::newRow("vazio") << "" << nada;
+    QTest::newRow("sinal só") << "-" << nada;
+    QTest::newRow("abc") << "abc" << nada;
+    QTest::newRow("1 2") << "1 2" << nada;
+    QTest::newRow("+-1") << "+-1" << nada;
+}
+
+void TesteTabela::inteiro_canonico_texto() {
+    QFETCH(QString, texto);
+    QFETCH(std::optional<std::string>, esperado);
+    QCOMPARE(descrever(quinzola::inteiro_canonico_texto(texto.toStdString())), descrever(esperado));
+}
+
+void TesteTabela::inteiro_canonico_numero_data() {
+    QTest::addColumn<double>("numero");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("42") << 42.0 << "42";
+    QTest::newRow("-0.0") << -0.0 << "0";
+    QTest::newRow("-7.9") << -7.9 << "-7";
+    QTest::newRow("1e20") << 1e20 << "100000000000000000000";
+    QTest::newRow("nan") << std::nan("") << "<nada>";
+    QTest::newRow("-inf") << -HUGE_VAL << "<nada>";
+}
+
+void TesteTabela::inteiro_canonico_numero() {
+    QFETCH(double, numero);
+    QFETCH(QString, esperado);
+    QCOMPARE(descrever(quinzola::inteiro_canonico(Celula(numero))), esperado);
+}
+
+void TesteTabela::texto_inteiro() {
+    QCOMPARE(QString::fromStdString(quinzola::texto_inteiro(3.0)), QStringLiteral("3"));
+    QCOMPARE(QString::fromStdString(quinzola::texto_inteiro(-12.0)), QStringLiteral("-12"));
+    QCOMPARE(QString::fromStdString(quinzola::texto_inteiro(-0.0)), QStringLiteral("0"));
+    QCOMPARE(QString::fromStdString(quinzola::texto_inteiro(1e20)),
+             QStringLiteral("100000000000000000000"));
+}
+
+void TesteTabela::rotulo_por_posicao_ou_dado() {
+    TabelaHistorico tabela;
+    tabela.colunas = {"a"};
+    tabela.linhas = {{1.0}, {2.0}, {3.0}};
+    QCOMPARE(tabela.num_linhas(), std::size_t{3});
+    QCOMPARE(tabela.rotulo(2), 2LL);
+    tabela.rotulos = std::vector<long long>{100, 200, 300};
+    QCOMPARE(tabela.rotulo(2), 300LL);
+    QCOMPARE(std::get<double>(quinzola::numero_concurso(tabela, 1)), 200.0);
+}
+
+QTEST_APPLESS_MAIN(TesteTabela)
+#include "tst_tabela.moc"

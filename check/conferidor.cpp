@@ -74,10 +74,10 @@ IndiceConferencia montar_indice(const TabelaHistorico& tabela,
                                 const std::vector<std::string>& colunas) {
     IndiceConferencia indice;
     const auto indices = indices_colunas(tabela, colunas);
-    indice.linhas.resize(tabela.num_linhas());
+    indice.mascaras.assign(tabela.num_linhas(), 0);
     for (std::size_t r = 0; r < tabela.num_linhas(); ++r) {
         const auto& celulas = tabela.linhas[r];
-        auto& linha = indice.linhas[r];
+        std::vector<std::string> fora;
         for (const std::size_t c : indices) {
             if (c >= celulas.size()) {
                 continue;
@@ -88,14 +88,16 @@ IndiceConferencia montar_indice(const TabelaHistorico& tabela,
                 continue;
             }
             if (*valor >= 1.0 && *valor <= 25.0) {
-                linha.mascara |= std::uint32_t{1} << (static_cast<int>(*valor) - 1);
+                indice.mascaras[r] |= std::uint32_t{1} << (static_cast<int>(*valor) - 1);
                 continue;
             }
             auto texto = texto_inteiro(*valor);
-            if (std::find(linha.fora_da_faixa.begin(), linha.fora_da_faixa.end(), texto) ==
-                linha.fora_da_faixa.end()) {
-                linha.fora_da_faixa.push_back(std::move(texto));
+            if (std::find(fora.begin(), fora.end(), texto) == fora.end()) {
+                fora.push_back(std::move(texto));
             }
+        }
+        if (!fora.empty()) {
+            indice.fora_da_faixa.emplace_back(r, std::move(fora));
         }
     }
     return indice;
@@ -108,46 +110,45 @@ std::optional<std::string> conferir_jogo(std::string_view entrada, const TabelaH
         return std::nullopt;
     }
     // An index of another table cannot name this one's draws.
-    if (indice.linhas.size() != tabela.num_linhas()) {
+    if (indice.mascaras.size() != tabela.num_linhas()) {
         return std::nullopt;
     }
-    std::vector<int> acertos(indice.linhas.size());
-    std::size_t premiadas = 0;
-    for (std::size_t r = 0; r < indice.linhas.size(); ++r) {
-        const auto& linha = indice.linhas[r];
-        int n = std::popcount(linha.mascara & aposta->mascara);
-        for (const auto& texto : linha.fora_da_faixa) {
-            if (std::binary_search(aposta->outros.begin(), aposta->outros.end(), texto)) {
-                ++n;
+    std::vector<std::pair<std::size_t, int>> premiadas;
+    auto extra = indice.fora_da_faixa.begin();
+    for (std::size_t r = 0; r < indice.mascaras.size(); ++r) {
+        int n = std::popcount(indice.mascaras[r] & aposta->mascara);
+        if (extra != indice.fora_da_faixa.end() && extra->first == r) {
+            for (const auto& texto : extra->second) {
+                if (std::binary_search(aposta->outros.begin(), aposta->outros.end(), texto)) {
+                    ++n;
+                }
             }
+            ++extra;
         }
-        acertos[r] = n;
-        premiadas += n >= MINIMO_ACERTOS ? 1 : 0;
+        if (n >= MINIMO_ACERTOS) {
+            premiadas.emplace_back(r, n);
+        }
+    }
+    if (premiadas.empty()) {
+        return std::string(TITULO) + std::string(SEM_PREMIACOES);
     }
     std::string saida(TITULO);
     // Sized once: with every draw listed the text runs to a hundred kilobytes.
-    saida.reserve(TITULO.size() + SEM_PREMIACOES.size() + premiadas * 32);
-    bool achou = false;
-    for (std::size_t r = 0; r < indice.linhas.size(); ++r) {
-        if (acertos[r] < MINIMO_ACERTOS) {
-            continue;
-        }
-        const auto concurso = numero_concurso_inteiro(tabela, r);
+    saida.reserve(TITULO.size() + premiadas.size() * 32);
+    const auto coluna = coluna_concurso(tabela);
+    for (const auto& [r, acertos] : premiadas) {
+        const auto concurso = inteiro_canonico(numero_concurso(tabela, r, coluna));
         if (!concurso) {
             return std::nullopt;
         }
-        if (achou) {
+        if (saida.size() > TITULO.size()) {
             saida += '\n';
         }
         saida += "Concurso ";
         saida += *concurso;
         saida += ": ";
-        saida += std::to_string(acertos[r]);
+        saida += std::to_string(acertos);
         saida += " ACERTOS";
-        achou = true;
-    }
-    if (!achou) {
-        saida += SEM_PREMIACOES;
     }
     return saida;
 }

@@ -6,18 +6,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quinzola {
 
-// Each draw's numbers ready for checking: a 25-bit mask of the whole values 1..25, plus the rare
-// whole values outside that range (canonical decimal) for an exact comparison by value.
+// Each draw's numbers ready for checking: a 25-bit mask of the whole values 1..25 per row, and
+// for the rare rows that hold whole values outside that range, those values in canonical decimal
+// form, compared exactly so the check stays by value.
 struct IndiceConferencia {
-    struct Linha {
-        std::uint32_t mascara = 0;
-        std::vector<std::string> fora_da_faixa;
-    };
-    std::vector<Linha> linhas;
+    std::vector<std::uint32_t> mascaras;
+    // Row and its values outside 1..25, in row order; most histories have none.
+    std::vector<std::pair<std::size_t, std::vector<std::string>>> fora_da_faixa;
 };
 
 IndiceConferencia montar_indice(const TabelaHistorico& tabela,

@@ -191,19 +191,38 @@ std::vector<Celula> celulas_numero(const TabelaHistorico& tabela, std::size_t li
     return conjunto;
 }
 
-Celula numero_concurso(const TabelaHistorico& tabela, std::size_t linha) {
-    for (std::size_t c = 0; c < tabela.colunas.size(); ++c) {
-        if (tabela.colunas[c] == "concurso") {
-            return tabela.linhas.at(linha).at(c);
-        }
+std::optional<std::size_t> coluna_concurso(const TabelaHistorico& tabela) {
+    const auto achada = std::find(tabela.colunas.begin(), tabela.colunas.end(), "concurso");
+    if (achada == tabela.colunas.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(achada - tabela.colunas.begin());
+}
+
+Celula numero_concurso(const TabelaHistorico& tabela, std::size_t linha,
+                       std::optional<std::size_t> coluna) {
+    if (coluna) {
+        return tabela.linhas.at(linha).at(*coluna);
     }
     return static_cast<double>(tabela.rotulo(linha));
+}
+
+Celula numero_concurso(const TabelaHistorico& tabela, std::size_t linha) {
+    return numero_concurso(tabela, linha, coluna_concurso(tabela));
 }
 
 std::string texto_inteiro(double valor_inteiro) {
     // Adding zero turns -0.0 into 0.0.
     const double valor = std::trunc(valor_inteiro) + 0.0;
     char buffer[400];
+    // Exact as an integer up to 2^53; the integer path is several times faster.
+    if (std::fabs(valor) <= 9007199254740992.0) {
+        const auto [fim, erro] =
+            std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(valor));
+        if (erro == std::errc()) {
+            return std::string(buffer, fim);
+        }
+    }
     const auto [fim, erro] =
         std::to_chars(buffer, buffer + sizeof buffer, valor, std::chars_format::fixed, 0);
     if (erro != std::errc()) {

@@ -49,8 +49,14 @@ std::vector<Celula> celulas_numero(const TabelaHistorico& tabela, std::size_t li
 // Value comparison: numbers by value (5 == 5.0); a text or a missing cell equals no number.
 bool celulas_iguais(const Celula& a, const Celula& b);
 
+// The column named exactly "concurso" (case counts), if the table has one.
+std::optional<std::size_t> coluna_concurso(const TabelaHistorico& tabela);
+
 // The row's draw number: the cell of the column named exactly "concurso", else the row label.
 Celula numero_concurso(const TabelaHistorico& tabela, std::size_t linha);
+// The same with that column already looked up, for callers that walk many rows.
+Celula numero_concurso(const TabelaHistorico& tabela, std::size_t linha,
+                       std::optional<std::size_t> coluna);
 
 // A whole number of any size in canonical decimal form ("-0" becomes "0", no leading zeros).
 // A number loses its fraction; a text must be an optionally signed run of digits, blanks

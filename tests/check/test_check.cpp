@@ -172,11 +172,14 @@ void TesteConferidor::indice() {
     QFETCH(QStringList, fora);
     const auto t = montar_tabela({"concurso", "Data"}, {{{1.0, DATA}, celulas}});
     const auto indice = montar_indice(t, detectar_colunas(t));
-    QCOMPARE(indice.linhas.size(), std::size_t{1});
-    QCOMPARE(indice.linhas[0].mascara, std::uint32_t{mascara});
+    QCOMPARE(indice.mascaras.size(), std::size_t{1});
+    QCOMPARE(indice.mascaras[0], std::uint32_t{mascara});
     QStringList obtidos;
-    for (const auto& texto : indice.linhas[0].fora_da_faixa) {
-        obtidos << QString::fromStdString(texto);
+    for (const auto& [linha, textos] : indice.fora_da_faixa) {
+        QCOMPARE(linha, std::size_t{0});
+        for (const auto& texto : textos) {
+            obtidos << QString::fromStdString(texto);
+        }
     }
     obtidos.sort();
     QCOMPARE(obtidos, fora);

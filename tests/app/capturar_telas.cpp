@@ -1,4 +1,4 @@
-// Renders the window in the states the README shows, from a sample history made here.
+// Renders the two tabs as the README shows them, from a sample history made here.
 // Usage: capturar_telas <output-folder>
 #include "gerador_quinzola.h"
 #include "tema.h"
@@ -77,7 +77,6 @@ int main(int argc, char* argv[]) {
         qWarning("the window was never shown");
         return 1;
     }
-    salvar(&janela, saida.filePath("janela.png"));
 
     janela.btn_carregar->click();
     if (!QTest::qWaitFor([&] { return janela.btn_gerar->isEnabled(); }, 10000)) {

@@ -1,3 +1,4 @@
+#include "apoio_qt.h"
 #include "carga.h"
 #include "fonte_resultados.h"
 
@@ -17,14 +18,6 @@ using Linhas = std::vector<std::vector<quinzola::Celula>>;
 Q_DECLARE_METATYPE(Linhas)
 
 namespace {
-
-QStringList lista(const std::vector<std::string>& nomes) {
-    QStringList saida;
-    for (const auto& nome : nomes) {
-        saida << QString::fromStdString(nome);
-    }
-    return saida;
-}
 
 // "Concurso" (999 in every row, never a number column) then Bola1..BolaN.
 TabelaHistorico tabela_de_bolas(const Linhas& linhas) {

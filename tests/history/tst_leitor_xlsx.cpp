@@ -1,3 +1,4 @@
+#include "apoio_qt.h"
 #include "fonte_resultados.h"
 #include "leitor_xlsx.h"
 #include "planilhas_teste.h"
@@ -24,23 +25,8 @@ Celula texto(const char* t) {
     return Celula(std::string(t));
 }
 
-QStringList lista(const std::vector<std::string>& nomes) {
-    QStringList saida;
-    for (const auto& nome : nomes) {
-        saida << QString::fromStdString(nome);
-    }
-    return saida;
-}
-
-QString descrever(const Celula& celula) {
-    if (const auto* numero = std::get_if<double>(&celula)) {
-        return QString::number(*numero, 'g', 17);
-    }
-    if (const auto* t = std::get_if<std::string>(&celula)) {
-        return '"' + QString::fromStdString(*t) + '"';
-    }
-    return QStringLiteral("-");
-}
+// The cell view from apoio_qt.h, which this overload would otherwise hide.
+using ::descrever;
 
 QString descrever(const Linhas& linhas) {
     QStringList saida;

@@ -1,3 +1,4 @@
+#include "apoio_qt.h"
 #include "tabela.h"
 
 #include <QtTest>
@@ -18,24 +19,6 @@ Q_DECLARE_METATYPE(std::vector<double>)
 Q_DECLARE_METATYPE(std::optional<std::string>)
 
 namespace {
-
-QStringList lista(const std::vector<std::string>& nomes) {
-    QStringList saida;
-    for (const auto& nome : nomes) {
-        saida << QString::fromStdString(nome);
-    }
-    return saida;
-}
-
-QString descrever(const Celula& celula) {
-    if (const auto* numero = std::get_if<double>(&celula)) {
-        return QString::number(*numero, 'g', 17);
-    }
-    if (const auto* texto = std::get_if<std::string>(&celula)) {
-        return '"' + QString::fromStdString(*texto) + '"';
-    }
-    return QStringLiteral("<ausente>");
-}
 
 QString descrever(const std::optional<std::string>& valor) {
     return valor ? QString::fromStdString(*valor) : QStringLiteral("<nada>");

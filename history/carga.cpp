@@ -13,6 +13,9 @@ std::vector<std::string> dezenas_frequentes(const TabelaHistorico& tabela,
     std::map<double, std::size_t> contagem;
     for (const auto& linha : tabela.linhas) {
         for (const std::size_t c : indices) {
+            if (c >= linha.size()) {
+                continue;
+            }
             const auto valor = leitura_numerica(linha[c]);
             if (valor && std::isfinite(*valor)) {
                 ++contagem[std::trunc(*valor) + 0.0];

@@ -768,8 +768,9 @@ std::string nome_de_coluna(const Celula& celula) {
 
 class MontagemTabela {
 public:
-    MontagemTabela(const std::vector<std::string>& compartilhadas, std::size_t max_celulas)
-        : compartilhadas_(compartilhadas), max_celulas_(max_celulas) {}
+    MontagemTabela(const std::vector<std::string>& compartilhadas, std::size_t max_celulas,
+                   std::size_t max_texto)
+        : compartilhadas_(compartilhadas), max_celulas_(max_celulas), max_texto_(max_texto) {}
 
     void ler_folha(const pugi::xml_node& raiz) {
         const pugi::xml_node dados = filho(raiz, "sheetData");
@@ -872,6 +873,13 @@ private:
             if (std::holds_alternative<std::monostate>(valor)) {
                 continue;
             }
+            if (const auto* texto = std::get_if<std::string>(&valor)) {
+                texto_total_ += texto->size();
+                if (texto_total_ > max_texto_) {
+                    invalida("os textos das células passam de " + std::to_string(max_texto_) +
+                             " bytes");
+                }
+            }
             if (coluna >= destino.size()) {
                 if (coluna + 1 > largura_) {
                     verificar_tamanho(linhas_.size() + 1, coluna + 1);
@@ -888,6 +896,8 @@ private:
 
     const std::vector<std::string>& compartilhadas_;
     const std::size_t max_celulas_;
+    const std::size_t max_texto_;
+    std::size_t texto_total_ = 0;
     std::vector<Celula> cabecalho_;
     std::vector<std::vector<Celula>> linhas_;
     // Widest row so far; every row is padded to at least this in the end.
@@ -961,7 +971,7 @@ TabelaHistorico ler_planilha_pacote(std::string_view bytes, std::size_t max_part
     if (!eh_elemento(raiz, "worksheet")) {
         invalida("a parte " + parte_folha + " não é uma folha de cálculo");
     }
-    MontagemTabela montagem(compartilhadas, max_celulas);
+    MontagemTabela montagem(compartilhadas, max_celulas, max_parte);
     montagem.ler_folha(raiz);
     return montagem.concluir();
 }

@@ -8,8 +8,11 @@
 namespace quinzola {
 
 // Largest decompressed size accepted for any one part of a workbook; anything bigger is
-// refused as a zip bomb rather than filling the memory.
-inline constexpr std::size_t MAX_PARTE_DESCOMPRIMIDA = 256u * 1024u * 1024u;
+// refused as a zip bomb rather than filling the memory. The parsed XML takes about 17 times its
+// size, and the official sheet is a few megabytes, so 32 MB leaves room for decades of draws.
+// The texts of all cells together are held to the same limit, since one long shared string
+// used by many cells would otherwise be copied into each of them.
+inline constexpr std::size_t MAX_PARTE_DESCOMPRIMIDA = 32u * 1024u * 1024u;
 
 // Excel's own limits (column XFD, row 1048576); references beyond them are refused.
 inline constexpr std::size_t MAX_COLUNAS_PLANILHA = 16384;
@@ -24,7 +27,8 @@ inline constexpr std::size_t MAX_CELULAS_PLANILHA = 20'000'000;
 // absent from the XML as rows of missing cells; trailing empty rows are dropped. The width is
 // the header's extended to the widest row. Rows are labelled by position.
 // Throws ErroFonte with a readable Portuguese message when the bytes are not a readable
-// workbook, when a part decompresses to more than max_parte bytes, when a reference passes
+// workbook, when a part decompresses to more than max_parte bytes, when the cells' texts add up
+// to more than max_parte bytes, when a reference passes
 // Excel's limits, or when rows times width would pass max_celulas.
 TabelaHistorico ler_planilha(std::string_view bytes,
                              std::size_t max_parte = MAX_PARTE_DESCOMPRIMIDA,

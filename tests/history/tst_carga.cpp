@@ -87,6 +87,7 @@ class TesteCarga : public QObject {
 private slots:
     void dezenas_frequentes_data();
     void dezenas_frequentes();
+    void linhas_mais_curtas_que_as_colunas();
     void resumo_de_250_concursos();
     void resumo_vazio();
     void carga_com_sucesso();
@@ -125,6 +126,15 @@ void TesteCarga::dezenas_frequentes() {
     const auto tabela = tabela_de_bolas(linhas);
     QCOMPARE(lista(quinzola::dezenas_frequentes(tabela, quinzola::detectar_colunas(tabela))),
              esperadas);
+}
+
+void TesteCarga::linhas_mais_curtas_que_as_colunas() {
+    // A source may deliver rows without their last cells; those cells count as missing.
+    TabelaHistorico tabela;
+    tabela.colunas = {"Bola1", "Bola2", "Bola3"};
+    tabela.linhas = {{4.0}, {4.0, 9.0}, {}};
+    QCOMPARE(lista(quinzola::dezenas_frequentes(tabela, quinzola::detectar_colunas(tabela))),
+             (QStringList{"4", "9"}));
 }
 
 void TesteCarga::resumo_de_250_concursos() {

@@ -97,6 +97,7 @@ private slots:
     void limites_de_excel_aceitos();
     void limite_de_celulas();
     void bomba_zip();
+    void texto_compartilhado_repetido();
     void tamanho_declarado_falso();
     void dados_invalidos_data();
     void dados_invalidos();
@@ -446,6 +447,26 @@ void TesteLeitorXlsx::bomba_zip() {
     // The same limit lets an ordinary workbook through.
     const auto oficial = planilha_oficial(20);
     QCOMPARE(quinzola::ler_planilha(oficial, 64 * 1024).linhas.size(), std::size_t{20});
+}
+
+void TesteLeitorXlsx::texto_compartilhado_repetido() {
+    // One 20 KB shared string: every part is far below the 64 KB limit, but each cell that uses
+    // it holds a copy, so the cells' texts together must stay within the limit too.
+    const std::vector<std::string> itens{"<si><t>" + std::string(20 * 1024, 'x') + "</t></si>"};
+    const auto linhas = [](int celulas) {
+        std::string dados = R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2">)";
+        for (int i = 0; i < celulas; ++i) {
+            dados += R"(<c t="s"><v>0</v></c>)";
+        }
+        return dados + "</row>";
+    };
+    const auto tres = quinzola::ler_planilha(pacote_minimo(linhas(3), itens), 64 * 1024);
+    QCOMPARE(tres.linhas.at(0).size(), std::size_t{3});
+    QCOMPARE(std::get<std::string>(tres.linhas[0][2]).size(), std::size_t{20 * 1024});
+
+    const QString mensagem = mensagem_de_erro(pacote_minimo(linhas(4), itens), 64 * 1024);
+    QVERIFY2(mensagem.startsWith(QString::fromUtf8(PREFIXO)), qPrintable(mensagem));
+    QVERIFY2(mensagem.contains("textos das células passam de 65536 bytes"), qPrintable(mensagem));
 }
 
 void TesteLeitorXlsx::tamanho_declarado_falso() {

@@ -288,6 +288,7 @@ TabelaHistorico FonteHttps::buscar_historico(std::string_view id_jogo, std::stop
     definir(e, CURLOPT_CONNECTTIMEOUT, opcoes_.tempo_conexao_s);
     definir(e, CURLOPT_LOW_SPEED_LIMIT, opcoes_.velocidade_minima);
     definir(e, CURLOPT_LOW_SPEED_TIME, opcoes_.tempo_lento_s);
+    definir(e, CURLOPT_TIMEOUT, opcoes_.tempo_total_s);
     definir(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opcoes_.max_corpo));
     definir(e, CURLOPT_USERAGENT, AGENTE);
     definir(e, CURLOPT_HTTPHEADER, cabecalhos.get());

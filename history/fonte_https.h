@@ -17,6 +17,8 @@ struct OpcoesTransporte {
     // Abort when slower than velocidade_minima bytes/s for tempo_lento_s seconds.
     long velocidade_minima = 1024;
     long tempo_lento_s = 30;
+    // The whole transfer; a server trickling just above the minimum speed ends here.
+    long tempo_total_s = 300;
     long max_redirecionamentos = 5;
     std::size_t max_corpo = 50u * 1024u * 1024u;
     // Trust anchors (PEM file) used instead of the system's store; empty means the system's.

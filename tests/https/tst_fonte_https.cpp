@@ -370,18 +370,30 @@ void TesteFonteHttps::corpo_truncado() {
 
 void TesteFonteHttps::sem_resposta_data() {
     QTest::addColumn<QByteArray>("enviado");
-    QTest::newRow("calado") << QByteArray();
-    QTest::newRow("parado no meio") << resposta_http(200, planilha_).left(1500);
+    // Which limit ends the call: the minimum speed, or the whole transfer's time.
+    QTest::addColumn<bool>("pelo_tempo_total");
+    QTest::newRow("calado") << QByteArray() << false;
+    QTest::newRow("parado no meio") << resposta_http(200, planilha_).left(1500) << false;
+    QTest::newRow("calado, tempo total") << QByteArray() << true;
+    QTest::newRow("parado no meio, tempo total")
+        << resposta_http(200, planilha_).left(1500) << true;
 }
 
 void TesteFonteHttps::sem_resposta() {
     QFETCH(QByteArray, enviado);
+    QFETCH(bool, pelo_tempo_total);
     ServidorLocal servidor;
     QVERIFY(servidor.ouvir());
     servidor.responder([&](const Pedido&) { return fixa(enviado, false); });
     OpcoesTransporte o = opcoes_locais(servidor.url());
-    o.tempo_lento_s = 1;
-    o.velocidade_minima = 100000;
+    if (pelo_tempo_total) {
+        // No speed limit at all: only the total time can end it.
+        o.velocidade_minima = 0;
+        o.tempo_total_s = 1;
+    } else {
+        o.tempo_lento_s = 1;
+        o.velocidade_minima = 100000;
+    }
     FonteHttps fonte(o);
 
     const Desfecho d = executar(fonte);
@@ -610,7 +622,8 @@ void TesteFonteHttps::tls_data() {
 
 void TesteFonteHttps::tls() {
     if (!tls_indisponivel_.isEmpty()) {
-        QSKIP(qPrintable(tls_indisponivel_));
+        // The certificate checks are the point of these tests: a machine without TLS fails them.
+        QFAIL(qPrintable(tls_indisponivel_));
     }
     QFETCH(bool, confiar);
     QFETCH(QByteArray, host);
@@ -640,7 +653,8 @@ void TesteFonteHttps::tls() {
 
 void TesteFonteHttps::tls_redirecionamento_para_http() {
     if (!tls_indisponivel_.isEmpty()) {
-        QSKIP(qPrintable(tls_indisponivel_));
+        // The certificate checks are the point of these tests: a machine without TLS fails them.
+        QFAIL(qPrintable(tls_indisponivel_));
     }
     ServidorLocal inseguro;
     QVERIFY(inseguro.ouvir());

@@ -7,6 +7,12 @@
 #include <new>
 #include <random>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace quinzola::detalhe {
@@ -45,6 +51,15 @@ fs::path nome_temporario(const fs::path& pasta) {
     return pasta / nome;
 }
 
+// Whether this process may write to the existing file `caminho`.
+bool pode_gravar(const fs::path& caminho) {
+#ifdef _WIN32
+    return _waccess(caminho.c_str(), 2) == 0;
+#else
+    return access(caminho.c_str(), W_OK) == 0;
+#endif
+}
+
 // Exclusive creation: never reuses or truncates a file that someone else made.
 std::FILE* criar_exclusivo(const fs::path& caminho) {
 #ifdef _WIN32
@@ -70,6 +85,10 @@ std::optional<std::string> verificar_destino(const fs::path& destino, fs::path& 
     }
     if (fs::exists(estado) && !fs::is_regular_file(estado)) {
         return "o destino não é um arquivo comum: " + texto_caminho(destino);
+    }
+    // A file protected against writing stays as it is, whichever format replaces it.
+    if (fs::exists(estado) && !pode_gravar(destino)) {
+        return "o arquivo " + texto_caminho(destino) + " está protegido contra gravação";
     }
     pasta = destino.parent_path();
     if (pasta.empty()) {
@@ -176,12 +195,6 @@ std::optional<std::string> gravar_substituindo(const fs::path& destino,
                    descrever_erro(erro_criacao);
         }
 
-        // Saving over a file keeps who may read it.
-        std::error_code ignorado;
-        if (fs::is_regular_file(alvo, ignorado)) {
-            fs::permissions(temporario, fs::status(alvo, ignorado).permissions(), ignorado);
-        }
-
         std::optional<std::string> motivo;
         try {
             motivo = escrever(arquivo, temporario);
@@ -204,6 +217,13 @@ std::optional<std::string> gravar_substituindo(const fs::path& destino,
         if (motivo) {
             remover_silenciosamente(temporario);
             return motivo;
+        }
+
+        // Saving over a file keeps who may read it; set only now, since the writers reopen the
+        // temporary file by name.
+        std::error_code ignorado;
+        if (fs::is_regular_file(alvo, ignorado)) {
+            fs::permissions(temporario, fs::status(alvo, ignorado).permissions(), ignorado);
         }
 
         std::error_code erro_troca;

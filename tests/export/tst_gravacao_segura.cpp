@@ -40,7 +40,10 @@ private slots:
     void falha_do_escritor_preserva_o_anterior_data();
     void falha_do_escritor_preserva_o_anterior();
     void escritor_recebe_arquivo_vazio_ao_lado_do_destino();
+    void substituto_mantem_permissoes_do_anterior_data();
     void substituto_mantem_permissoes_do_anterior();
+    void arquivo_protegido_fica_como_estava_data();
+    void arquivo_protegido_fica_como_estava();
     void ligacao_simbolica_atualiza_o_arquivo_apontado();
 };
 
@@ -208,20 +211,57 @@ void tst_gravacao_segura::escritor_recebe_arquivo_vazio_ao_lado_do_destino() {
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
 }
 
+void tst_gravacao_segura::substituto_mantem_permissoes_do_anterior_data() {
+    QTest::addColumn<QString>("formato");
+    QTest::addColumn<QByteArray>("inicio");
+    QTest::addRow("xlsx") << "xlsx" << QByteArray("PK");
+    QTest::addRow("pdf") << "pdf" << QByteArray("%PDF-");
+}
+
 void tst_gravacao_segura::substituto_mantem_permissoes_do_anterior() {
+    QFETCH(QString, formato);
+    QFETCH(QByteArray, inicio);
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
-    const QString destino = pasta.filePath("jogos.pdf");
+    const QString destino = pasta.filePath("jogos." + formato);
     QVERIFY(apoio::gravar_arquivo(destino, anterior));
     const auto restritas = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
     QVERIFY(QFile::setPermissions(destino, restritas));
 
-    QVERIFY(!quinzola::salvar_lista_pdf(apoio::caminho(destino), apoio::jogos_de_teste(1, 15)));
-    QVERIFY(apoio::ler_arquivo(destino).startsWith("%PDF-"));
+    const auto motivo = salvar(formato, apoio::caminho(destino));
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    QVERIFY(apoio::ler_arquivo(destino).startsWith(inicio));
     const auto bits_unix = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(QFile::permissions(destino) & bits_unix, restritas);
+}
+
+void tst_gravacao_segura::arquivo_protegido_fica_como_estava_data() {
+    QTest::addColumn<QString>("formato");
+    QTest::addRow("xlsx") << "xlsx";
+    QTest::addRow("pdf") << "pdf";
+}
+
+void tst_gravacao_segura::arquivo_protegido_fica_como_estava() {
+    QFETCH(QString, formato);
+#ifndef _WIN32
+    if (geteuid() == 0) {
+        QSKIP("permission bits do not stop root");
+    }
+#endif
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos." + formato);
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    QVERIFY(QFile::setPermissions(destino, QFile::ReadOwner | QFile::ReadGroup));
+
+    const auto motivo = salvar(formato, apoio::caminho(destino));
+    QVERIFY(motivo);
+    QVERIFY2(QString::fromStdString(*motivo).contains("protegido contra gravação"),
+             motivo->c_str());
+    QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos." + formato});
 }
 
 void tst_gravacao_segura::ligacao_simbolica_atualiza_o_arquivo_apontado() {

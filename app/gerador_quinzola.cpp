@@ -36,6 +36,17 @@ QString qs(const std::string& texto) {
     return QString::fromStdString(texto);
 }
 
+// A field's text with every kind of blank (a pasted no-break space too) as a plain space.
+std::string texto_do_campo(const QLineEdit* campo) {
+    QString texto = campo->text();
+    for (QChar& c : texto) {
+        if (c.isSpace()) {
+            c = u' ';
+        }
+    }
+    return texto.toStdString();
+}
+
 QFont fonte_roboto(int pixels, bool negrito) {
     QFont fonte("Roboto");
     fonte.setPixelSize(pixels);
@@ -343,7 +354,7 @@ void GeradorQuinzola::ao_mudar_slider_pares(double valor) {
 
 void GeradorQuinzola::gerar_jogos_logica() {
     try {
-        const auto qtd = ler_quantidade(entry_qtd->text().toStdString());
+        const auto qtd = ler_quantidade(texto_do_campo(entry_qtd));
         if (!qtd) {
             dep_.dialogos->aviso(this, textos::TITULO_AVISO, textos::ERRO_GERAR);
             return;
@@ -379,7 +390,7 @@ void GeradorQuinzola::conferir_jogo_usuario() {
     try {
         std::optional<std::string> texto;
         if (df_historico) {
-            texto = conferir_jogo(entry_conferir->text().toStdString(), *df_historico, indice_);
+            texto = conferir_jogo(texto_do_campo(entry_conferir), *df_historico, indice_);
         }
         if (!texto) {
             dep_.dialogos->erro(this, textos::TITULO_ERRO, textos::ERRO_CONFERIR);

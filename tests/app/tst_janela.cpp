@@ -99,6 +99,11 @@ struct Portao {
             throw ErroFonte("carga cancelada");
         }
     }
+    // For a source that does not listen to stop requests.
+    void esperar_sem_parar() {
+        std::unique_lock trava(mutex);
+        cv.wait(trava, [this] { return aberto; });
+    }
     void abrir() {
         {
             std::lock_guard trava(mutex);
@@ -201,6 +206,8 @@ private slots:
     void recarga_mostra_conectando_em_amarelo();
     void duas_cargas_valem_pela_ordem_de_chegada();
     void fechar_durante_carga_parada();
+    void resultado_apos_fechar_e_descartado();
+    void brancos_de_qualquer_tipo();
     void gerar_cinco_jogos_de_dezesseis();
     void quantidade_invalida_nao_muda_nada();
     void conferir_um_sorteio_passado();
@@ -463,6 +470,55 @@ void TesteJanela::fechar_durante_carga_parada() {
     // The cancelled outcome is dropped, not shown.
     QTest::qWait(50);
     QVERIFY(dialogos->caixas.empty());
+}
+
+void TesteJanela::resultado_apos_fechar_e_descartado() {
+    Janela j;
+    Portao portao;
+    std::atomic<bool> terminou{false};
+    j.fonte->enfileirar([&](std::stop_token) {
+        portao.esperar_sem_parar();
+        terminou = true;
+        return historico({SORTEIO_A});
+    });
+    QTest::mouseClick(j.achar<QPushButton>("btn_carregar"), Qt::LeftButton);
+    QTRY_COMPARE(j.fonte->ids.size(), std::size_t(1));
+    j.janela->close();
+    // The load finishes after the close, while the event loop still runs: its outcome arrives
+    // and must change nothing.
+    portao.abrir();
+    QTRY_VERIFY(terminou.load());
+    QTest::qWait(100);
+    QVERIFY(!j.janela->df_historico.has_value());
+    QVERIFY(!j.achar<QPushButton>("btn_gerar")->isEnabled());
+    QCOMPARE(j.achar<QLabel>("label_stats")->text(),
+             QString("Conectando aos servidores da Caixa..."));
+    QVERIFY(j.dialogos->caixas.empty());
+}
+
+void TesteJanela::brancos_de_qualquer_tipo() {
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A}, 500)));
+    // No-break spaces, as pasted from a web page, separate numbers like any blank.
+    QString dezenas;
+    for (int n = 1; n <= 15; ++n) {
+        dezenas += QString::number(n) + (n % 2 ? QChar(0x00A0) : QChar(0x2003));
+    }
+    j.achar<QLineEdit>("entry_conferir")->setText(dezenas);
+    QTest::mouseClick(j.achar<QPushButton>("btn_verificar"), Qt::LeftButton);
+    QVERIFY(j.dialogos->caixas.empty());
+    QCOMPARE(j.achar<QPlainTextEdit>("txt_resultado")->toPlainText(),
+             QString("--- ANÁLISE DE HISTÓRICO ---\n\nConcurso 500: 15 ACERTOS"));
+
+    j.achar<QLineEdit>("entry_qtd")->setText(QString(QChar(0x00A0)) + "3" + QChar(0x00A0));
+    QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    QVERIFY(j.dialogos->caixas.empty());
+    QCOMPARE(j.janela->jogos_gerados.size(), std::size_t(3));
+
+    j.achar<QLineEdit>("entry_qtd")->setText(QString(QChar(0x00A0)));
+    QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    QCOMPARE(j.dialogos->caixas.size(), std::size_t(1));
+    QCOMPARE(j.dialogos->caixas.back().texto, QString("Erro ao gerar: Verifique os campos."));
 }
 
 void TesteJanela::gerar_cinco_jogos_de_dezesseis() {

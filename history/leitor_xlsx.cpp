@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -18,6 +19,10 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace quinzola {
 
@@ -322,6 +327,88 @@ pugi::xml_node filho(const pugi::xml_node& pai, const char* local) {
         }
     }
     return {};
+}
+
+// Memory for the XML trees of one read. A sheet's tree is some twenty megabytes in tens of
+// thousands of small blocks; fresh memory taken page by page costs more than the parse itself,
+// so on Linux the trees come from one region backed by huge pages where the system allows.
+class ArenaXml {
+public:
+    explicit ArenaXml(std::size_t tamanho) {
+#ifdef __linux__
+        constexpr std::size_t PAGINA_GRANDE = 2u * 1024u * 1024u;
+        tamanho_ = (tamanho + PAGINA_GRANDE - 1) / PAGINA_GRANDE * PAGINA_GRANDE;
+        void* regiao = mmap(nullptr, tamanho_ + PAGINA_GRANDE, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (regiao == MAP_FAILED) {
+            tamanho_ = 0;
+            return;
+        }
+        regiao_ = static_cast<char*>(regiao);
+        const auto endereco = reinterpret_cast<std::uintptr_t>(regiao_);
+        inicio_ = regiao_ + ((PAGINA_GRANDE - endereco % PAGINA_GRANDE) % PAGINA_GRANDE);
+        madvise(inicio_, tamanho_, MADV_HUGEPAGE);
+        anterior_ = atual;
+        atual = this;
+#else
+        (void)tamanho;
+#endif
+    }
+
+    ~ArenaXml() {
+#ifdef __linux__
+        if (regiao_ != nullptr) {
+            atual = anterior_;
+            munmap(regiao_, tamanho_ + 2u * 1024u * 1024u);
+        }
+#endif
+    }
+
+    ArenaXml(const ArenaXml&) = delete;
+    ArenaXml& operator=(const ArenaXml&) = delete;
+
+    static void* alocar(std::size_t tamanho) {
+        ArenaXml* arena = atual;
+        if (arena != nullptr) {
+            const std::size_t alinhado = (tamanho + 15) & ~std::size_t{15};
+            if (alinhado <= arena->tamanho_ - arena->usado_) {
+                void* bloco = arena->inicio_ + arena->usado_;
+                arena->usado_ += alinhado;
+                return bloco;
+            }
+        }
+        return std::malloc(tamanho);
+    }
+
+    static void liberar(void* bloco) {
+        for (ArenaXml* arena = atual; arena != nullptr; arena = arena->anterior_) {
+            if (static_cast<char*>(bloco) >= arena->inicio_ &&
+                static_cast<char*>(bloco) < arena->inicio_ + arena->tamanho_) {
+                // Given back all at once when the read ends.
+                return;
+            }
+        }
+        std::free(bloco);
+    }
+
+private:
+    // The arenas in force on this thread, innermost first; each load reads on its own worker.
+    static thread_local ArenaXml* atual;
+    char* regiao_ = nullptr;
+    char* inicio_ = nullptr;
+    std::size_t tamanho_ = 0;
+    std::size_t usado_ = 0;
+    ArenaXml* anterior_ = nullptr;
+};
+
+thread_local ArenaXml* ArenaXml::atual = nullptr;
+
+void usar_arena_nos_documentos() {
+    static const bool feito = [] {
+        pugi::set_memory_management_functions(&ArenaXml::alocar, &ArenaXml::liberar);
+        return true;
+    }();
+    (void)feito;
 }
 
 void analisar(pugi::xml_document& documento, std::string& texto, std::string_view nome) {
@@ -965,6 +1052,8 @@ TabelaHistorico ler_planilha_pacote(std::string_view bytes, std::size_t max_part
     if (!texto_folha) {
         invalida("parte ausente: " + parte_folha);
     }
+    // Declared before the document, so it outlives every block the document takes from it.
+    ArenaXml arena(texto_folha->size() * 8 + 1024u * 1024u);
     pugi::xml_document folha;
     analisar(folha, *texto_folha, parte_folha);
     const pugi::xml_node raiz = folha.document_element();
@@ -980,6 +1069,7 @@ TabelaHistorico ler_planilha_pacote(std::string_view bytes, std::size_t max_part
 
 TabelaHistorico ler_planilha(std::string_view bytes, std::size_t max_parte,
                              std::size_t max_celulas) {
+    usar_arena_nos_documentos();
     try {
         return ler_planilha_pacote(bytes, max_parte, max_celulas);
     } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include "tema.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <memory>
 #include <random>
@@ -20,6 +21,8 @@ int main(int argc, char* argv[]) {
     dependencias.caminho_icone = quinzola::resource_path("quinzola.ico");
 
     quinzola::GeradorQuinzola janela(std::move(dependencias));
-    janela.show();
+    // Shown from inside the event loop: a close that arrives at once then ends the loop, where
+    // before the loop runs the quit it asks for would be lost and the process would linger.
+    QTimer::singleShot(0, &janela, [&janela] { janela.show(); });
     return app.exec();
 }

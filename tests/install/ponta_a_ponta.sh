@@ -23,13 +23,20 @@ if ! /usr/bin/python3 "$aqui/fechar_janela.py" Quinzola 30; then
     echo "FALHA: the window did not appear or could not be closed"
     exit 1
 fi
-for _ in $(seq 1 100); do
+# A sanitizer build on a loaded machine takes a while to exit; a hang takes forever.
+for _ in $(seq 1 300); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
 if kill -0 "$pid" 2>/dev/null; then
+    echo "FALHA: the program did not end within 30 s of its window closing; its threads:"
+    for tarefa in /proc/"$pid"/task/*; do
+        echo "  $(cat "$tarefa/comm" 2>/dev/null) state=$(awk '{print $3}' "$tarefa/stat" 2>/dev/null) wchan=$(cat "$tarefa/wchan" 2>/dev/null)"
+    done
+    if command -v gdb >/dev/null; then
+        gdb -p "$pid" -batch -ex "thread apply all bt 8" 2>/dev/null | grep -E "^#|^Thread" | head -60
+    fi
     kill -9 "$pid"
-    echo "FALHA: the program did not end within 10 s of its window closing"
     exit 1
 fi
 codigo=0

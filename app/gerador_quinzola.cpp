@@ -293,9 +293,15 @@ void GeradorQuinzola::criar_controles() {
 void GeradorQuinzola::iniciar_carga() {
     label_stats->setText(textos::CONECTANDO);
     const std::uint64_t id = proxima_carga_++;
-    auto& carga = cargas_.emplace_back(Carga{id, {}});
-    carga.thread = std::jthread(
-        [this, id](std::stop_token parar) { carregar_dados_thread(std::move(parar), id); });
+    try {
+        auto& carga = cargas_.emplace_back(Carga{id, {}});
+        carga.thread = std::jthread(
+            [this, id](std::stop_token parar) { carregar_dados_thread(std::move(parar), id); });
+    } catch (const std::exception& e) {
+        // No thread to be had: this load fails like any other.
+        cargas_.remove_if([id](const Carga& carga) { return carga.id == id; });
+        dep_.dialogos->erro(this, textos::TITULO_ERRO, QString(textos::ERRO_CARGA) + e.what());
+    }
 }
 
 void GeradorQuinzola::carregar_dados_thread(std::stop_token parar, std::uint64_t id_carga) {

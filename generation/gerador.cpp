@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <variant>
 
 namespace quinzola {
@@ -15,10 +16,6 @@ constexpr int TOTAL_DEZENAS = 25;
 constexpr Mascara TODAS = (Mascara{1} << TOTAL_DEZENAS) - 1;
 // Numbers 2, 4, ..., 24 sit on the odd bits.
 constexpr Mascara PARES = 0xAAAAAA & TODAS;
-
-bool eh_branco(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 
 constexpr std::array<std::uint8_t, TOTAL_DEZENAS> POSICOES = [] {
     std::array<std::uint8_t, TOTAL_DEZENAS> posicoes{};
@@ -34,29 +31,18 @@ std::optional<int> ler_quantidade(std::string_view texto) {
     if (texto.empty()) {
         return 1;
     }
-    while (!texto.empty() && eh_branco(texto.front())) {
-        texto.remove_prefix(1);
-    }
-    while (!texto.empty() && eh_branco(texto.back())) {
-        texto.remove_suffix(1);
-    }
-    bool negativo = false;
-    if (!texto.empty() && (texto.front() == '+' || texto.front() == '-')) {
-        negativo = texto.front() == '-';
-        texto.remove_prefix(1);
-    }
-    if (texto.empty()) {
+    const auto canonico = inteiro_canonico_texto(texto);
+    if (!canonico) {
         return std::nullopt;
     }
-    // Saturating as we go: any length reads without overflow.
-    int valor = 0;
-    for (const char c : texto) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        valor = std::min(valor * 10 + (c - '0'), MAX_TENTATIVAS);
+    if (canonico->front() == '-') {
+        return 0;
     }
-    return negativo ? 0 : valor;
+    // Canonical form has no leading zeros, so more than five digits is past the cap.
+    if (canonico->size() > 5) {
+        return MAX_TENTATIVAS;
+    }
+    return std::min(std::stoi(*canonico), MAX_TENTATIVAS);
 }
 
 SorteiosAnteriores montar_sorteios(const TabelaHistorico& tabela,

@@ -443,18 +443,19 @@ void GeradorQuinzola::mostrar_doacao() {
 
 void GeradorQuinzola::closeEvent(QCloseEvent* evento) {
     // Ask running fetches to stop now; the destructor waits for them after the loop ends.
-    fechada_ = true;
-    for (auto& carga : cargas_) {
-        carga.thread.request_stop();
-    }
+    parar_cargas();
     QMainWindow::closeEvent(evento);
 }
 
-void GeradorQuinzola::encerrar_cargas() {
+void GeradorQuinzola::parar_cargas() {
     fechada_ = true;
     for (auto& carga : cargas_) {
         carga.thread.request_stop();
     }
+}
+
+void GeradorQuinzola::encerrar_cargas() {
+    parar_cargas();
     // jthread joins on destruction.
     cargas_.clear();
 }

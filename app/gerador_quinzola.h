@@ -71,6 +71,8 @@ private:
     void criar_controles();
     void carregar_dados_thread(std::stop_token parar, std::uint64_t id_carga);
     void aplicar_carga(std::uint64_t id_carga, ResultadoCarga resultado);
+    // Marks the window closed and asks every running load to stop.
+    void parar_cargas();
     void encerrar_cargas();
     void salvar(const QString& sufixo, const QString& confirmacao,
                 std::optional<std::string> (*escrever)(const std::filesystem::path&,

@@ -13,8 +13,9 @@ constexpr std::string_view SEM_PREMIACOES = "Sem premiações.";
 constexpr int MINIMO_DEZENAS = 15;
 constexpr int MINIMO_ACERTOS = 11;
 
+// Commas read as blanks.
 bool eh_separador(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == ',';
+    return c == ',' || eh_branco(c);
 }
 
 // A canonical whole number within 1..25, or 0.

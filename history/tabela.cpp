@@ -9,10 +9,6 @@ namespace quinzola {
 
 namespace {
 
-bool eh_branco(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 std::string_view aparar(std::string_view texto) {
     while (!texto.empty() && eh_branco(texto.front())) {
         texto.remove_prefix(1);
@@ -36,6 +32,10 @@ std::string minusculas(std::string_view texto) {
 }
 
 } // namespace
+
+bool eh_branco(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 long long TabelaHistorico::rotulo(std::size_t linha) const {
     if (rotulos && linha < rotulos->size()) {

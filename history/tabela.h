@@ -32,6 +32,9 @@ std::vector<std::string> detectar_colunas(const TabelaHistorico& tabela);
 std::vector<std::size_t> indices_colunas(const TabelaHistorico& tabela,
                                          const std::vector<std::string>& nomes);
 
+// ASCII white space, the blanks every reading of typed or received text skips.
+bool eh_branco(char c);
+
 // A decimal number text: optional blanks, sign, digits with an optional fraction and exponent.
 std::optional<double> ler_decimal(std::string_view texto);
 

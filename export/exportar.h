@@ -7,9 +7,10 @@
 
 namespace quinzola {
 
-// Each writer goes through a temporary file in the target's folder that replaces the target
-// only when complete. On failure they give a readable reason in Portuguese, leave any earlier
-// file as it was and leave no partial file behind.
+// Each writer builds the whole file in memory and then saves it as gravar_substituindo does:
+// through a synced temporary file in the target's folder that replaces the target only when
+// complete. On failure they give a readable reason in Portuguese, leave any earlier file as it was
+// and leave no partial file behind.
 
 // One worksheet "Sheet1": a header of column numbers 0..size-1, then one row per bet.
 std::optional<std::string> salvar_xlsx(const std::filesystem::path& destino,

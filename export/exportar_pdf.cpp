@@ -3,11 +3,10 @@
 
 #include <hpdf.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <system_error>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -219,14 +218,7 @@ std::optional<std::string> salvar_lista_pdf(const fs::path& destino,
             return motivo;
         }
         return detalhe::gravar_substituindo(
-            destino, [&](std::FILE* arquivo, const fs::path&) -> std::optional<std::string> {
-                errno = 0;
-                if (std::fwrite(bytes.data(), 1, bytes.size(), arquivo) != bytes.size()) {
-                    return "não foi possível gravar " + detalhe::texto_caminho(destino) + ": " +
-                           detalhe::descrever_erro({errno, std::generic_category()});
-                }
-                return std::nullopt;
-            });
+            destino, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (...) {
         return "falha inesperada ao gravar o PDF";
     }

@@ -1,9 +1,12 @@
+#include "arquivo_sistema.h"
 #include "exportar.h"
 #include "gravacao_segura.h"
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -72,17 +75,15 @@ lxw_error preencher(lxw_worksheet* folha, const std::vector<std::vector<int>>& j
     return LXW_NO_ERROR;
 }
 
-std::optional<std::string> escrever_planilha(const fs::path& arquivo,
+std::optional<std::string> escrever_planilha(const fs::path& arquivo, const fs::path& rascunho,
                                              const std::vector<std::vector<int>>& jogos) {
-    // The library's own scratch files go to the system's temporary folder, not next to the target.
-    std::error_code ignorado;
-    std::string pasta_rascunho = detalhe::texto_caminho(fs::temp_directory_path(ignorado));
     std::string nome = detalhe::texto_caminho(arquivo);
+    std::string pasta_rascunho = detalhe::texto_caminho(rascunho);
 
     lxw_workbook_options opcoes{};
     // Rows go out in order, so the sheet can stream to disk instead of being held in memory.
     opcoes.constant_memory = LXW_TRUE;
-    opcoes.tmpdir = ignorado || pasta_rascunho.empty() ? nullptr : pasta_rascunho.data();
+    opcoes.tmpdir = pasta_rascunho.data();
     opcoes.use_zip64 = LXW_FALSE;
 
     lxw_workbook* livro = workbook_new_opt(nome.c_str(), &opcoes);
@@ -101,14 +102,69 @@ std::optional<std::string> escrever_planilha(const fs::path& arquivo,
     return std::nullopt;
 }
 
+std::optional<std::string> ler_inteiro(const fs::path& arquivo, std::string& bytes) {
+    std::ifstream entrada(arquivo, std::ios::binary);
+    if (entrada) {
+        std::ostringstream copia;
+        copia << entrada.rdbuf();
+        if (entrada && copia) {
+            bytes = std::move(copia).str();
+            return std::nullopt;
+        }
+    }
+    return "não foi possível reler a planilha montada na pasta de arquivos temporários";
+}
+
+// A folder of the system's temporary area that is removed with everything in it.
+class pasta_de_rascunho {
+public:
+    std::error_code criar() {
+        std::error_code erro;
+        auto sistema = fs::temp_directory_path(erro);
+        if (!erro) {
+            erro = detalhe::sistema::criar_pasta_privada(sistema, caminho_);
+        }
+        return erro;
+    }
+    const fs::path& caminho() const { return caminho_; }
+    ~pasta_de_rascunho() {
+        if (!caminho_.empty()) {
+            std::error_code ignorado;
+            fs::remove_all(caminho_, ignorado);
+        }
+    }
+
+private:
+    fs::path caminho_;
+};
+
+// The whole workbook in memory, so that a failure to build it never touches the target.
+// libxlsxwriter opens its output by name; it does so in a folder only this user may enter,
+// so no one can put a link at that name to send the workbook elsewhere.
+std::optional<std::string> montar_planilha(const std::vector<std::vector<int>>& jogos,
+                                           std::string& bytes) {
+    pasta_de_rascunho rascunho;
+    if (auto erro = rascunho.criar()) {
+        return descrever_erro_planilha(LXW_ERROR_CREATING_TMPFILE) + ": " +
+               detalhe::descrever_erro(erro);
+    }
+    const fs::path arquivo = rascunho.caminho() / "planilha.xlsx";
+    if (auto motivo = escrever_planilha(arquivo, rascunho.caminho(), jogos)) {
+        return motivo;
+    }
+    return ler_inteiro(arquivo, bytes);
+}
+
 } // namespace
 
 std::optional<std::string> salvar_xlsx(const fs::path& destino,
                                        const std::vector<std::vector<int>>& jogos) {
     try {
-        return detalhe::gravar_substituindo(destino, [&](std::FILE*, const fs::path& temporario) {
-            return escrever_planilha(temporario, jogos);
-        });
+        std::string bytes;
+        if (auto motivo = montar_planilha(jogos, bytes)) {
+            return motivo;
+        }
+        return detalhe::gravar_substituindo(destino, bytes);
     } catch (...) {
         return "falha inesperada ao gravar a planilha";
     }

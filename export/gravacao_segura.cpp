@@ -1,17 +1,10 @@
 #include "gravacao_segura.h"
+#include "arquivo_sistema.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <exception>
-#include <new>
 #include <random>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -20,10 +13,6 @@ namespace quinzola::detalhe {
 namespace {
 
 constexpr int tentativas_de_nome = 100;
-
-std::error_code erro_do_sistema() {
-    return {errno, std::generic_category()};
-}
 
 std::uint64_t semente() {
     auto agora = static_cast<std::uint64_t>(
@@ -51,24 +40,6 @@ fs::path nome_temporario(const fs::path& pasta) {
     return pasta / nome;
 }
 
-// Whether this process may write to the existing file `caminho`.
-bool pode_gravar(const fs::path& caminho) {
-#ifdef _WIN32
-    return _waccess(caminho.c_str(), 2) == 0;
-#else
-    return access(caminho.c_str(), W_OK) == 0;
-#endif
-}
-
-// Exclusive creation: never reuses or truncates a file that someone else made.
-std::FILE* criar_exclusivo(const fs::path& caminho) {
-#ifdef _WIN32
-    return _wfopen(caminho.c_str(), L"wbx");
-#else
-    return std::fopen(caminho.c_str(), "wbx");
-#endif
-}
-
 void remover_silenciosamente(const fs::path& caminho) {
     std::error_code ignorado;
     fs::remove(caminho, ignorado);
@@ -87,7 +58,7 @@ std::optional<std::string> verificar_destino(const fs::path& destino, fs::path& 
         return "o destino não é um arquivo comum: " + texto_caminho(destino);
     }
     // A file protected against writing stays as it is, whichever format replaces it.
-    if (fs::exists(estado) && !pode_gravar(destino)) {
+    if (fs::exists(estado) && !sistema::pode_gravar(destino)) {
         return "o arquivo " + texto_caminho(destino) + " está protegido contra gravação";
     }
     pasta = destino.parent_path();
@@ -100,6 +71,96 @@ std::optional<std::string> verificar_destino(const fs::path& destino, fs::path& 
     }
     if (!fs::is_directory(estado_pasta)) {
         return texto_caminho(pasta) + " não é uma pasta";
+    }
+    return std::nullopt;
+}
+
+constexpr int maximo_de_ligacoes = 40; // as the system itself allows
+
+// Follows a chain of symbolic links to the name that holds the data, which may not exist yet.
+std::optional<std::string> seguir_ligacoes(const fs::path& destino, fs::path& alvo) {
+    alvo = destino;
+    for (int passo = 0; passo <= maximo_de_ligacoes; ++passo) {
+        std::error_code erro;
+        auto estado = fs::symlink_status(alvo, erro);
+        if (estado.type() == fs::file_type::not_found) {
+            return std::nullopt;
+        }
+        if (erro) {
+            return "não foi possível examinar " + texto_caminho(alvo) + ": " + descrever_erro(erro);
+        }
+        if (!fs::is_symlink(estado)) {
+            return std::nullopt;
+        }
+        auto apontado = fs::read_symlink(alvo, erro);
+        if (erro) {
+            return "não foi possível ler a ligação " + texto_caminho(alvo) + ": " +
+                   descrever_erro(erro);
+        }
+        // A relative link is read from the link's own folder.
+        alvo = apontado.is_absolute() ? apontado : alvo.parent_path() / apontado;
+    }
+    return "a ligação " + texto_caminho(destino) + ": " +
+           descrever_erro(std::make_error_code(std::errc::too_many_symbolic_link_levels));
+}
+
+class etapas {
+public:
+    explicit etapas(const observador_gravacao* observador) : observador_(observador) {}
+
+    template <typename Acao>
+    std::error_code executar(etapa_gravacao etapa, const fs::path& sobre, Acao&& acao) const {
+        if (observador_ && observador_->antes_de) {
+            if (auto falha = observador_->antes_de(etapa, sobre)) {
+                return falha;
+            }
+        }
+        return acao();
+    }
+
+private:
+    const observador_gravacao* observador_;
+};
+
+// The folder refuses new files but the file itself may be written: overwrite it, as a program
+// that saves in place would. The content is whole in memory already, so only the disk can fail.
+std::optional<std::string> gravar_no_lugar(const fs::path& destino, const fs::path& alvo,
+                                           std::string_view conteudo, const etapas& passos,
+                                           std::error_code erro_da_pasta) {
+    sistema::descritor arquivo = -1;
+    if (auto erro = passos.executar(etapa_gravacao::abrir_no_lugar, alvo,
+                                    [&] { return sistema::abrir_existente(alvo, arquivo); })) {
+        return "não foi possível gravar na pasta " + texto_caminho(alvo.parent_path()) +
+               " nem no arquivo " + texto_caminho(destino) + ": " + descrever_erro(erro_da_pasta);
+    }
+    // Until the first byte goes out the file is intact; afterwards a failure may leave it mixed.
+    if (auto erro = passos.executar(etapa_gravacao::reservar_espaco, alvo, [&] {
+            return sistema::reservar_espaco(arquivo, conteudo.size());
+        })) {
+        sistema::fechar(arquivo);
+        return "não foi possível gravar " + texto_caminho(destino) + ": " + descrever_erro(erro) +
+               "; o arquivo não foi alterado";
+    }
+    std::error_code erro = passos.executar(etapa_gravacao::gravar, alvo,
+                                           [&] { return sistema::gravar_tudo(arquivo, conteudo); });
+    if (!erro) {
+        erro = passos.executar(etapa_gravacao::truncar, alvo,
+                               [&] { return sistema::truncar(arquivo, conteudo.size()); });
+    }
+    if (!erro) {
+        erro = passos.executar(etapa_gravacao::sincronizar_arquivo, alvo,
+                               [&] { return sistema::sincronizar(arquivo); });
+    }
+    if (erro) {
+        sistema::fechar(arquivo);
+    } else {
+        erro =
+            passos.executar(etapa_gravacao::fechar, alvo, [&] { return sistema::fechar(arquivo); });
+    }
+    if (erro) {
+        return "a gravação de " + texto_caminho(destino) +
+               " falhou no meio: " + descrever_erro(erro) +
+               "; o arquivo pode ter ficado incompleto";
     }
     return std::nullopt;
 }
@@ -150,93 +211,105 @@ std::string descrever_erro(std::error_code erro) {
     if (erro == errc::not_enough_memory) {
         return "memória insuficiente";
     }
+    if (erro == errc::too_many_symbolic_link_levels) {
+        return "ligações simbólicas em excesso ou em ciclo";
+    }
     if (erro == errc::cross_device_link) {
         return "o arquivo temporário ficou em outro disco";
     }
     return "erro do sistema " + std::to_string(erro.value()) + " (" + erro.message() + ")";
 }
 
-std::optional<std::string> gravar_substituindo(const fs::path& destino,
-                                               const escritor_temporario& escrever) {
+std::optional<std::string> gravar_substituindo(const fs::path& destino, std::string_view conteudo,
+                                               const observador_gravacao* observador) {
     fs::path temporario;
-    std::FILE* arquivo = nullptr;
+    sistema::descritor arquivo = -1;
     try {
-        // Saving through a link updates the file it points to and keeps the link.
-        fs::path alvo = destino;
-        std::error_code erro_link;
-        if (fs::is_symlink(fs::symlink_status(destino, erro_link))) {
-            auto resolvido = fs::canonical(destino, erro_link);
-            if (!erro_link) {
-                alvo = std::move(resolvido);
-            }
+        const etapas passos(observador);
+        // Saving through a link updates the file it names and keeps the link.
+        fs::path alvo;
+        if (auto motivo = seguir_ligacoes(destino, alvo)) {
+            return motivo;
         }
-
         fs::path pasta;
         if (auto motivo = verificar_destino(alvo, pasta)) {
             return motivo;
         }
+        std::error_code erro_leitura;
+        const auto anterior = sistema::ler_dono_e_modo(alvo, erro_leitura);
+        if (erro_leitura) {
+            return "não foi possível examinar " + texto_caminho(destino) + ": " +
+                   descrever_erro(erro_leitura);
+        }
 
         std::error_code erro_criacao;
-        for (int tentativa = 0; tentativa < tentativas_de_nome && !arquivo; ++tentativa) {
+        for (int tentativa = 0; tentativa < tentativas_de_nome && arquivo < 0; ++tentativa) {
             auto candidato = nome_temporario(pasta);
-            errno = 0;
-            arquivo = criar_exclusivo(candidato);
-            if (arquivo) {
+            erro_criacao = passos.executar(etapa_gravacao::criar_temporario, candidato, [&] {
+                return sistema::criar_exclusivo(candidato, anterior, arquivo);
+            });
+            if (!erro_criacao) {
                 temporario = std::move(candidato);
-            } else {
-                erro_criacao = erro_do_sistema();
-                if (erro_criacao != std::errc::file_exists) {
-                    break;
-                }
+            } else if (erro_criacao != std::errc::file_exists) {
+                break;
             }
         }
-        if (!arquivo) {
+        if (arquivo < 0) {
+            if (anterior.existe && (erro_criacao == std::errc::permission_denied ||
+                                    erro_criacao == std::errc::operation_not_permitted)) {
+                return gravar_no_lugar(destino, alvo, conteudo, passos, erro_criacao);
+            }
             return "não foi possível criar o arquivo em " + texto_caminho(pasta) + ": " +
                    descrever_erro(erro_criacao);
         }
 
-        std::optional<std::string> motivo;
-        try {
-            motivo = escrever(arquivo, temporario);
-        } catch (const std::bad_alloc&) {
-            motivo = "memória insuficiente";
-        } catch (const std::exception& e) {
-            motivo = std::string("falha inesperada: ") + e.what();
-        } catch (...) {
-            motivo = "falha inesperada";
+        // Synced before the rename: otherwise a power cut could leave an empty file in its place.
+        std::error_code erro = passos.executar(etapa_gravacao::ajustar_permissoes, temporario, [&] {
+            return sistema::ajustar_dono_e_modo(arquivo, anterior);
+        });
+        if (!erro) {
+            erro = passos.executar(etapa_gravacao::gravar, temporario,
+                                   [&] { return sistema::gravar_tudo(arquivo, conteudo); });
         }
-
-        // Buffered bytes reach the disk only here, so a full disk shows up now.
-        errno = 0;
-        bool fechou = std::fclose(arquivo) == 0;
-        arquivo = nullptr;
-        if (!motivo && !fechou) {
-            motivo = "não foi possível gravar " + texto_caminho(destino) + ": " +
-                     descrever_erro(erro_do_sistema());
+        if (!erro) {
+            erro = passos.executar(etapa_gravacao::sincronizar_arquivo, temporario,
+                                   [&] { return sistema::sincronizar(arquivo); });
         }
-        if (motivo) {
+        if (erro) {
+            sistema::fechar(arquivo);
+        } else {
+            erro = passos.executar(etapa_gravacao::fechar, temporario,
+                                   [&] { return sistema::fechar(arquivo); });
+        }
+        arquivo = -1;
+        if (erro) {
             remover_silenciosamente(temporario);
-            return motivo;
+            return "não foi possível gravar " + texto_caminho(destino) + ": " +
+                   descrever_erro(erro);
         }
 
-        // Saving over a file keeps who may read it; set only now, since the writers reopen the
-        // temporary file by name.
-        std::error_code ignorado;
-        if (fs::is_regular_file(alvo, ignorado)) {
-            fs::permissions(temporario, fs::status(alvo, ignorado).permissions(), ignorado);
-        }
-
-        std::error_code erro_troca;
-        fs::rename(temporario, alvo, erro_troca);
-        if (erro_troca) {
+        if (auto erro_troca = passos.executar(etapa_gravacao::substituir, temporario, [&] {
+                return sistema::substituir(temporario, alvo);
+            })) {
             remover_silenciosamente(temporario);
             return "não foi possível substituir " + texto_caminho(destino) + ": " +
                    descrever_erro(erro_troca);
         }
+        temporario.clear();
+
+        auto erro_pasta = passos.executar(etapa_gravacao::sincronizar_pasta, pasta,
+                                          [&] { return sistema::sincronizar_pasta(pasta); });
+        // A folder one may write but not list cannot be opened to sync it, and some file
+        // systems cannot sync folders at all; the content itself is on the disk either way.
+        if (erro_pasta && erro_pasta != std::errc::permission_denied &&
+            erro_pasta != std::errc::invalid_argument) {
+            return "o arquivo " + texto_caminho(destino) +
+                   " foi gravado, mas o disco não confirmou a troca: " + descrever_erro(erro_pasta);
+        }
         return std::nullopt;
     } catch (...) {
-        if (arquivo) {
-            std::fclose(arquivo);
+        if (arquivo >= 0) {
+            sistema::fechar(arquivo);
         }
         if (!temporario.empty()) {
             remover_silenciosamente(temporario);

@@ -1,4 +1,5 @@
 #include "apoio_exportar.h"
+#include "como_usuario_comum.h"
 #include "exportar.h"
 #include "gravacao_segura.h"
 
@@ -6,16 +7,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
 #include <filesystem>
-#include <new>
-#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
+using quinzola::detalhe::etapa_gravacao;
 using quinzola::detalhe::gravar_substituindo;
+using quinzola::detalhe::observador_gravacao;
+
+Q_DECLARE_METATYPE(etapa_gravacao)
 
 namespace {
 
@@ -25,7 +31,127 @@ std::optional<std::string> salvar(const QString& formato, const fs::path& destin
                              : quinzola::salvar_lista_pdf(destino, jogos);
 }
 
+QByteArray inicio_do_formato(const QString& formato) {
+    return formato == "xlsx" ? QByteArray("PK") : QByteArray("%PDF-");
+}
+
 const QByteArray anterior = "conteúdo anterior, que deve sobreviver intacto";
+const std::string novo = "conteúdo novo, gravado por inteiro";
+
+const char* nome_da_etapa(etapa_gravacao etapa) {
+    switch (etapa) {
+    case etapa_gravacao::criar_temporario:
+        return "criar_temporario";
+    case etapa_gravacao::ajustar_permissoes:
+        return "ajustar_permissoes";
+    case etapa_gravacao::gravar:
+        return "gravar";
+    case etapa_gravacao::sincronizar_arquivo:
+        return "sincronizar_arquivo";
+    case etapa_gravacao::fechar:
+        return "fechar";
+    case etapa_gravacao::substituir:
+        return "substituir";
+    case etapa_gravacao::sincronizar_pasta:
+        return "sincronizar_pasta";
+    case etapa_gravacao::abrir_no_lugar:
+        return "abrir_no_lugar";
+    case etapa_gravacao::reservar_espaco:
+        return "reservar_espaco";
+    case etapa_gravacao::truncar:
+        return "truncar";
+    }
+    return "?";
+}
+
+// Every step a save took, with the file or folder it concerned and, for a file, its state then.
+struct passo_visto {
+    etapa_gravacao etapa;
+    fs::path sobre;
+    bool existia = false;
+    std::uintmax_t tamanho = 0;
+    unsigned modo = 0;
+    long dono = -1;
+    long grupo = -1;
+};
+
+struct registro {
+    std::vector<passo_visto> passos;
+    // A step made to fail, as a full disk or failing device would, and the error it gives.
+    std::optional<etapa_gravacao> falhar_em;
+    std::error_code falha = std::make_error_code(std::errc::io_error);
+
+    observador_gravacao observador() {
+        return {[this](etapa_gravacao etapa, const fs::path& sobre) -> std::error_code {
+            passo_visto visto{etapa, sobre};
+#ifndef _WIN32
+            struct stat dados {};
+            if (::stat(sobre.c_str(), &dados) == 0) {
+                visto.existia = true;
+                visto.tamanho = static_cast<std::uintmax_t>(dados.st_size);
+                visto.modo = dados.st_mode & 07777;
+                visto.dono = static_cast<long>(dados.st_uid);
+                visto.grupo = static_cast<long>(dados.st_gid);
+            }
+#else
+            std::error_code erro;
+            visto.existia = fs::exists(sobre, erro);
+#endif
+            passos.push_back(visto);
+            return falhar_em == etapa ? falha : std::error_code{};
+        }};
+    }
+
+    QStringList etapas() const {
+        QStringList nomes;
+        for (const auto& passo : passos) {
+            nomes << nome_da_etapa(passo.etapa);
+        }
+        return nomes;
+    }
+};
+
+#ifndef _WIN32
+unsigned modo_de(const QString& caminho) {
+    struct stat dados {};
+    return ::stat(QFile::encodeName(caminho).constData(), &dados) == 0 ? dados.st_mode & 07777
+                                                                       : 0xFFFFu;
+}
+
+ino_t inode_de(const QString& caminho) {
+    struct stat dados {};
+    return ::lstat(QFile::encodeName(caminho).constData(), &dados) == 0 ? dados.st_ino : 0;
+}
+
+bool mudar_modo(const QString& caminho, unsigned modo) {
+    return ::chmod(QFile::encodeName(caminho).constData(), static_cast<mode_t>(modo)) == 0;
+}
+
+// Sets the process's umask for the life of the object.
+class mascara_temporaria {
+public:
+    explicit mascara_temporaria(unsigned mascara) : antes_(::umask(static_cast<mode_t>(mascara))) {}
+    ~mascara_temporaria() { ::umask(antes_); }
+
+private:
+    mode_t antes_;
+};
+
+// A folder whose list of names the owner may read but not change, opened again on the way out.
+class pasta_trancada {
+public:
+    explicit pasta_trancada(QString caminho) : caminho_(std::move(caminho)) {}
+    bool trancar() { return mudar_modo(caminho_, 0500); }
+    ~pasta_trancada() { mudar_modo(caminho_, 0700); }
+
+private:
+    QString caminho_;
+};
+#endif
+
+QString texto(const std::optional<std::string>& motivo) {
+    return motivo ? QString::fromStdString(*motivo) : QString();
+}
 
 } // namespace
 
@@ -35,16 +161,39 @@ class tst_gravacao_segura : public QObject {
 private slots:
     void destino_impossivel_data();
     void destino_impossivel();
-    void pasta_sem_permissao_preserva_o_anterior_data();
-    void pasta_sem_permissao_preserva_o_anterior();
-    void falha_do_escritor_preserva_o_anterior_data();
-    void falha_do_escritor_preserva_o_anterior();
-    void escritor_recebe_arquivo_vazio_ao_lado_do_destino();
+
+    void etapas_em_ordem_data();
+    void etapas_em_ordem();
+    void falha_numa_etapa_preserva_o_anterior_data();
+    void falha_numa_etapa_preserva_o_anterior();
+    void falha_ao_sincronizar_a_pasta_data();
+    void falha_ao_sincronizar_a_pasta();
+
+    void temporario_nunca_mais_aberto_que_o_final_data();
+    void temporario_nunca_mais_aberto_que_o_final();
     void substituto_mantem_permissoes_do_anterior_data();
     void substituto_mantem_permissoes_do_anterior();
+    void substituto_mantem_dono_e_grupo();
+
+    void ligacao_simbolica_atualiza_o_arquivo_apontado_data();
+    void ligacao_simbolica_atualiza_o_arquivo_apontado();
+    void ligacao_pendente_cria_o_alvo_na_pasta_dele_data();
+    void ligacao_pendente_cria_o_alvo_na_pasta_dele();
+    void ligacoes_em_ciclo_sao_recusadas();
+    void ligacao_fisica_vira_arquivo_novo();
+
+    void criacao_recusada_grava_no_lugar();
+    void falha_ao_gravar_no_lugar_data();
+    void falha_ao_gravar_no_lugar();
+
     void arquivo_protegido_fica_como_estava_data();
     void arquivo_protegido_fica_como_estava();
-    void ligacao_simbolica_atualiza_o_arquivo_apontado();
+    void pasta_trancada_sem_arquivo_anterior_data();
+    void pasta_trancada_sem_arquivo_anterior();
+    void pasta_trancada_com_arquivo_gravavel_data();
+    void pasta_trancada_com_arquivo_gravavel();
+    void pasta_trancada_com_arquivo_protegido_data();
+    void pasta_trancada_com_arquivo_protegido();
 };
 
 void tst_gravacao_segura::destino_impossivel_data() {
@@ -103,52 +252,75 @@ void tst_gravacao_segura::destino_impossivel() {
     }
 }
 
-void tst_gravacao_segura::pasta_sem_permissao_preserva_o_anterior_data() {
-    QTest::addColumn<QString>("formato");
-    QTest::addRow("xlsx") << "xlsx";
-    QTest::addRow("pdf") << "pdf";
+void tst_gravacao_segura::etapas_em_ordem_data() {
+    QTest::addColumn<bool>("com_anterior");
+    QTest::addRow("arquivo novo") << false;
+    QTest::addRow("sobre arquivo") << true;
 }
 
-void tst_gravacao_segura::pasta_sem_permissao_preserva_o_anterior() {
-    QFETCH(QString, formato);
-#ifdef _WIN32
-    QSKIP("folder permission bits are a POSIX matter");
-#else
-    if (geteuid() == 0) {
-        QSKIP("permission bits do not stop root");
-    }
-#endif
+void tst_gravacao_segura::etapas_em_ordem() {
+    QFETCH(bool, com_anterior);
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
-    const QString trancada = pasta.filePath("trancada");
-    QVERIFY(QDir(pasta.path()).mkdir("trancada"));
-    const QString destino = trancada + "/jogos." + formato;
-    QVERIFY(apoio::gravar_arquivo(destino, anterior));
-    QVERIFY(QFile::setPermissions(trancada, QFile::ReadOwner | QFile::ExeOwner));
+    const QString destino = pasta.filePath("jogos.pdf");
+    if (com_anterior) {
+        QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    }
 
-    const auto motivo = salvar(formato, apoio::caminho(destino));
-    QFile::setPermissions(trancada, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(motivo);
-    QVERIFY2(QString::fromStdString(*motivo).contains("permissão negada"), motivo->c_str());
-    QCOMPARE(apoio::ler_arquivo(destino), anterior);
-    QCOMPARE(apoio::conteudo_da_pasta(trancada), QStringList{"jogos." + formato});
+    registro visto;
+    const auto observador = visto.observador();
+    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    // Synced before it takes the target's name, and the folder synced after.
+    QCOMPARE(visto.etapas(),
+             (QStringList{"criar_temporario", "ajustar_permissoes", "gravar", "sincronizar_arquivo",
+                          "fechar", "substituir", "sincronizar_pasta"}));
+
+    const fs::path temporario = visto.passos[0].sobre;
+    QVERIFY(!visto.passos[0].existia);
+    QCOMPARE(QString::fromStdString(temporario.parent_path().string()), pasta.path());
+    QVERIFY(temporario.filename() != fs::path("jogos.pdf"));
+    for (std::size_t i = 1; i <= 5; ++i) {
+        QCOMPARE(visto.passos[i].sobre, temporario);
+        QVERIFY(visto.passos[i].existia);
+    }
+    QCOMPARE(visto.passos[2].tamanho, std::uintmax_t{0});
+    // The whole content is in the new file before it replaces the old one.
+    QCOMPARE(visto.passos[5].tamanho, std::uintmax_t(novo.size()));
+    QCOMPARE(QString::fromStdString(visto.passos[6].sobre.string()), pasta.path());
+
+    QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
 }
 
-void tst_gravacao_segura::falha_do_escritor_preserva_o_anterior_data() {
-    QTest::addColumn<QString>("modo");
+void tst_gravacao_segura::falha_numa_etapa_preserva_o_anterior_data() {
+    QTest::addColumn<etapa_gravacao>("etapa");
     QTest::addColumn<bool>("com_anterior");
-    for (const QString modo : {"motivo", "excecao", "sem memoria", "excecao desconhecida"}) {
+    QTest::addColumn<int>("erro");
+    QTest::addColumn<QString>("trecho_do_motivo");
+    const etapa_gravacao etapas[] = {
+        etapa_gravacao::criar_temporario, etapa_gravacao::ajustar_permissoes,
+        etapa_gravacao::gravar,           etapa_gravacao::sincronizar_arquivo,
+        etapa_gravacao::fechar,           etapa_gravacao::substituir};
+    for (auto etapa : etapas) {
         for (bool com_anterior : {true, false}) {
-            QTest::addRow("%s, %s", qPrintable(modo),
+            QTest::addRow("%s, %s, disco cheio", nome_da_etapa(etapa),
                           com_anterior ? "sobre arquivo" : "sem arquivo")
-                << modo << com_anterior;
+                << etapa << com_anterior << int(std::errc::no_space_on_device)
+                << "não há espaço livre no disco";
+            QTest::addRow("%s, %s, erro do disco", nome_da_etapa(etapa),
+                          com_anterior ? "sobre arquivo" : "sem arquivo")
+                << etapa << com_anterior << int(std::errc::io_error)
+                << "erro de leitura ou gravação no disco";
         }
     }
 }
 
-void tst_gravacao_segura::falha_do_escritor_preserva_o_anterior() {
-    QFETCH(QString, modo);
+void tst_gravacao_segura::falha_numa_etapa_preserva_o_anterior() {
+    QFETCH(etapa_gravacao, etapa);
     QFETCH(bool, com_anterior);
+    QFETCH(int, erro);
+    QFETCH(QString, trecho_do_motivo);
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.pdf");
@@ -157,70 +329,114 @@ void tst_gravacao_segura::falha_do_escritor_preserva_o_anterior() {
     }
     const QStringList antes = apoio::conteudo_da_pasta(pasta.path());
 
-    // Half a file goes out before the failure, as when a disk fills up mid-write.
-    const auto motivo = gravar_substituindo(
-        apoio::caminho(destino),
-        [&](std::FILE* arquivo, const fs::path&) -> std::optional<std::string> {
-            const QByteArray metade(100000, 'm');
-            std::fwrite(metade.constData(), 1, std::size_t(metade.size()), arquivo);
-            std::fflush(arquivo);
-            if (modo == "excecao") {
-                throw std::runtime_error("disco cheio");
-            }
-            if (modo == "sem memoria") {
-                throw std::bad_alloc();
-            }
-            if (modo == "excecao desconhecida") {
-                throw 42;
-            }
-            return "o escritor desistiu";
-        });
+    registro visto;
+    visto.falhar_em = etapa;
+    visto.falha = std::error_code(erro, std::generic_category());
+    const auto observador = visto.observador();
+    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
     QVERIFY(motivo);
-    QVERIFY(!motivo->empty());
-    if (modo == "motivo") {
-        QCOMPARE(QString::fromStdString(*motivo), QString("o escritor desistiu"));
-    }
+    QVERIFY2(texto(motivo).contains(trecho_do_motivo), motivo->c_str());
+    QCOMPARE(nome_da_etapa(visto.passos.back().etapa), nome_da_etapa(etapa));
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), antes);
     if (com_anterior) {
         QCOMPARE(apoio::ler_arquivo(destino), anterior);
     }
 }
 
-void tst_gravacao_segura::escritor_recebe_arquivo_vazio_ao_lado_do_destino() {
+void tst_gravacao_segura::falha_ao_sincronizar_a_pasta_data() {
+    QTest::addColumn<int>("erro");
+    QTest::addColumn<bool>("relatada");
+    QTest::addRow("erro do disco") << int(std::errc::io_error) << true;
+    // A folder that cannot be opened for reading, or a file system that cannot sync folders.
+    QTest::addRow("pasta sem leitura") << int(std::errc::permission_denied) << false;
+    QTest::addRow("sistema sem suporte") << int(std::errc::invalid_argument) << false;
+}
+
+void tst_gravacao_segura::falha_ao_sincronizar_a_pasta() {
+    QFETCH(int, erro);
+    QFETCH(bool, relatada);
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
-    const QString destino = pasta.filePath("jogos.xlsx");
+    const QString destino = pasta.filePath("jogos.pdf");
     QVERIFY(apoio::gravar_arquivo(destino, anterior));
 
-    fs::path visto;
-    bool estava_vazio = false;
-    const auto motivo = gravar_substituindo(
-        apoio::caminho(destino),
-        [&](std::FILE* arquivo, const fs::path& temporario) -> std::optional<std::string> {
-            visto = temporario;
-            estava_vazio = fs::exists(temporario) && fs::file_size(temporario) == 0;
-            std::fputs("novo", arquivo);
-            return std::nullopt;
-        });
+    registro visto;
+    visto.falhar_em = etapa_gravacao::sincronizar_pasta;
+    visto.falha = std::error_code(erro, std::generic_category());
+    const auto observador = visto.observador();
+    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    QCOMPARE(bool(motivo), relatada);
+    if (relatada) {
+        QVERIFY2(texto(motivo).contains("foi gravado, mas o disco não confirmou"), motivo->c_str());
+    }
+    // The rename happened before: the new content is in place either way.
+    QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
+}
+
+void tst_gravacao_segura::temporario_nunca_mais_aberto_que_o_final_data() {
+    QTest::addColumn<int>("modo_anterior"); // -1: no earlier file
+    QTest::addColumn<int>("mascara");
+    QTest::addColumn<int>("modo_final");
+    QTest::addRow("novo, máscara 022") << -1 << 0022 << 0644;
+    QTest::addRow("novo, máscara 077") << -1 << 0077 << 0600;
+    QTest::addRow("novo, máscara 002") << -1 << 0002 << 0664;
+    QTest::addRow("privado 0600") << 0600 << 0022 << 0600;
+    QTest::addRow("privado 0600, máscara 0") << 0600 << 0 << 0600;
+    QTest::addRow("0640") << 0640 << 0022 << 0640;
+    QTest::addRow("0660, máscara 022") << 0660 << 0022 << 0660;
+    QTest::addRow("0644, máscara 077") << 0644 << 0077 << 0644;
+    QTest::addRow("0604") << 0604 << 0022 << 0604;
+}
+
+void tst_gravacao_segura::temporario_nunca_mais_aberto_que_o_final() {
+#ifdef _WIN32
+    QSKIP("Windows keeps access rights in inherited lists, not in permission bits");
+#else
+    QFETCH(int, modo_anterior);
+    QFETCH(int, mascara);
+    QFETCH(int, modo_final);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.pdf");
+    if (modo_anterior >= 0) {
+        QVERIFY(apoio::gravar_arquivo(destino, anterior));
+        QVERIFY(mudar_modo(destino, unsigned(modo_anterior)));
+    }
+
+    registro visto;
+    const auto observador = visto.observador();
+    std::optional<std::string> motivo;
+    {
+        mascara_temporaria mascara_do_teste{static_cast<unsigned>(mascara)};
+        motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    }
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
-    QVERIFY(estava_vazio);
-    QCOMPARE(QString::fromStdString(visto.parent_path().string()), pasta.path());
-    QVERIFY(visto.filename() != fs::path("jogos.xlsx"));
-    QVERIFY(!fs::exists(visto));
-    QCOMPARE(apoio::ler_arquivo(destino), QByteArray("novo"));
-    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
+    QCOMPARE(modo_de(destino), unsigned(modo_final));
+    // From its creation to its handing over, no bit beyond those of the final file.
+    int vistos = 0;
+    for (const auto& passo : visto.passos) {
+        if (passo.existia && passo.etapa != etapa_gravacao::sincronizar_pasta) {
+            ++vistos;
+            QVERIFY2(
+                (passo.modo & ~unsigned(modo_final)) == 0,
+                qPrintable(
+                    QString("%1: modo %2").arg(nome_da_etapa(passo.etapa)).arg(passo.modo, 0, 8)));
+        }
+    }
+    QCOMPARE(vistos, 5);
+    QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+#endif
 }
 
 void tst_gravacao_segura::substituto_mantem_permissoes_do_anterior_data() {
     QTest::addColumn<QString>("formato");
-    QTest::addColumn<QByteArray>("inicio");
-    QTest::addRow("xlsx") << "xlsx" << QByteArray("PK");
-    QTest::addRow("pdf") << "pdf" << QByteArray("%PDF-");
+    QTest::addRow("xlsx") << "xlsx";
+    QTest::addRow("pdf") << "pdf";
 }
 
 void tst_gravacao_segura::substituto_mantem_permissoes_do_anterior() {
     QFETCH(QString, formato);
-    QFETCH(QByteArray, inicio);
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos." + formato);
@@ -230,11 +446,241 @@ void tst_gravacao_segura::substituto_mantem_permissoes_do_anterior() {
 
     const auto motivo = salvar(formato, apoio::caminho(destino));
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
-    QVERIFY(apoio::ler_arquivo(destino).startsWith(inicio));
+    QVERIFY(apoio::ler_arquivo(destino).startsWith(inicio_do_formato(formato)));
     const auto bits_unix = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     QCOMPARE(QFile::permissions(destino) & bits_unix, restritas);
+}
+
+void tst_gravacao_segura::substituto_mantem_dono_e_grupo() {
+#ifdef _WIN32
+    QSKIP("Windows keeps owners in access lists, not in the file's own record");
+#else
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.pdf");
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    QVERIFY(mudar_modo(destino, 0640));
+    // The administrator saving over someone's file gives it back to them; anyone else keeps
+    // their own file.
+    uid_t dono = ::getuid();
+    gid_t grupo = ::getgid();
+    if (::geteuid() == 0) {
+        dono = 65534;
+        grupo = 65534;
+        QVERIFY(::chown(QFile::encodeName(destino).constData(), dono, grupo) == 0);
+    }
+
+    registro visto;
+    const auto observador = visto.observador();
+    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    struct stat dados {};
+    QVERIFY(::stat(QFile::encodeName(destino).constData(), &dados) == 0);
+    QCOMPARE(dados.st_uid, dono);
+    QCOMPARE(dados.st_gid, grupo);
+    QCOMPARE(dados.st_mode & 07777, 0640u);
+    // The content went in only once the new file had its owners.
+    QCOMPARE(nome_da_etapa(visto.passos[2].etapa), "gravar");
+    QCOMPARE(visto.passos[2].dono, long(dono));
+    QCOMPARE(visto.passos[2].grupo, long(grupo));
+    QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+#endif
+}
+
+void tst_gravacao_segura::ligacao_simbolica_atualiza_o_arquivo_apontado_data() {
+    QTest::addColumn<QString>("formato");
+    QTest::addColumn<bool>("relativa");
+    for (const QString formato : {"xlsx", "pdf"}) {
+        QTest::addRow("%s, absoluta", qPrintable(formato)) << formato << false;
+        QTest::addRow("%s, relativa", qPrintable(formato)) << formato << true;
+    }
+}
+
+void tst_gravacao_segura::ligacao_simbolica_atualiza_o_arquivo_apontado() {
+    QFETCH(QString, formato);
+    QFETCH(bool, relativa);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    QVERIFY(QDir(pasta.path()).mkdir("real"));
+    const QString nome = "jogos." + formato;
+    const QString apontado = pasta.filePath("real/" + nome);
+    const QString ligacao = pasta.filePath("atalho." + formato);
+    QVERIFY(apoio::gravar_arquivo(apontado, anterior));
+    std::error_code erro;
+    fs::create_symlink(relativa ? fs::path("real") / nome.toStdString() : apoio::caminho(apontado),
+                       apoio::caminho(ligacao), erro);
+    QVERIFY(!erro);
+
+    const auto motivo = salvar(formato, apoio::caminho(ligacao));
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    QVERIFY(QFileInfo(ligacao).isSymLink());
+    QVERIFY(apoio::ler_arquivo(apontado).startsWith(inicio_do_formato(formato)));
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), (QStringList{"atalho." + formato, "real"}));
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.filePath("real")), QStringList{nome});
+}
+
+void tst_gravacao_segura::ligacao_pendente_cria_o_alvo_na_pasta_dele_data() {
+    QTest::addColumn<QString>("forma");
+    QTest::addRow("absoluta") << "absoluta";
+    QTest::addRow("relativa") << "relativa";
+    QTest::addRow("ligação para ligação") << "cadeia";
+}
+
+void tst_gravacao_segura::ligacao_pendente_cria_o_alvo_na_pasta_dele() {
+    QFETCH(QString, forma);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    QVERIFY(QDir(pasta.path()).mkdir("atalhos"));
+    QVERIFY(QDir(pasta.path()).mkdir("real"));
+    const QString ligacao = pasta.filePath("atalhos/jogos.pdf");
+    const QString alvo = pasta.filePath("real/jogos.pdf");
+    std::error_code erro;
+    if (forma == "absoluta") {
+        fs::create_symlink(apoio::caminho(alvo), apoio::caminho(ligacao), erro);
+    } else if (forma == "relativa") {
+        fs::create_symlink("../real/jogos.pdf", apoio::caminho(ligacao), erro);
+    } else {
+        fs::create_symlink("intermediaria.pdf", apoio::caminho(ligacao), erro);
+        QVERIFY(!erro);
+        fs::create_symlink("../real/jogos.pdf",
+                           apoio::caminho(pasta.filePath("atalhos/intermediaria.pdf")), erro);
+    }
+    QVERIFY(!erro);
+    const QStringList atalhos = apoio::conteudo_da_pasta(pasta.filePath("atalhos"));
+
+    registro visto;
+    const auto observador = visto.observador();
+    const auto motivo = gravar_substituindo(apoio::caminho(ligacao), novo, &observador);
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    QVERIFY(fs::is_symlink(fs::symlink_status(apoio::caminho(ligacao))));
+    QCOMPARE(apoio::ler_arquivo(alvo), QByteArray::fromStdString(novo));
+    QCOMPARE(apoio::ler_arquivo(ligacao), QByteArray::fromStdString(novo));
+    QVERIFY(QFileInfo(alvo).isFile() && !QFileInfo(alvo).isSymLink());
+    // The new file was made beside the target, not beside the link.
+    QVERIFY(!visto.passos.empty());
+    QCOMPARE(QFileInfo(QString::fromStdString(visto.passos[0].sobre.parent_path().string()))
+                 .canonicalFilePath(),
+             QFileInfo(pasta.filePath("real")).canonicalFilePath());
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.filePath("atalhos")), atalhos);
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.filePath("real")), QStringList{"jogos.pdf"});
+}
+
+void tst_gravacao_segura::ligacoes_em_ciclo_sao_recusadas() {
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    std::error_code erro;
+    fs::create_symlink("b.pdf", apoio::caminho(pasta.filePath("a.pdf")), erro);
+    QVERIFY(!erro);
+    fs::create_symlink("a.pdf", apoio::caminho(pasta.filePath("b.pdf")), erro);
+    QVERIFY(!erro);
+
+    const auto motivo = quinzola::salvar_lista_pdf(apoio::caminho(pasta.filePath("a.pdf")),
+                                                   apoio::jogos_de_teste(2, 15));
+    QVERIFY(motivo);
+    QVERIFY2(texto(motivo).contains("ligações simbólicas em excesso ou em ciclo"), motivo->c_str());
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), (QStringList{"a.pdf", "b.pdf"}));
+    QVERIFY(QFileInfo(pasta.filePath("a.pdf")).isSymLink());
+    QVERIFY(QFileInfo(pasta.filePath("b.pdf")).isSymLink());
+}
+
+void tst_gravacao_segura::ligacao_fisica_vira_arquivo_novo() {
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.pdf");
+    const QString outro_nome = pasta.filePath("copia_ligada.pdf");
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    std::error_code erro;
+    fs::create_hard_link(apoio::caminho(destino), apoio::caminho(outro_nome), erro);
+    QVERIFY(!erro);
+    QCOMPARE(fs::hard_link_count(apoio::caminho(destino)), std::uintmax_t{2});
+
+    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo);
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    // The chosen name holds a new file; the other name keeps the earlier content.
+    QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+    QCOMPARE(apoio::ler_arquivo(outro_nome), anterior);
+    QCOMPARE(fs::hard_link_count(apoio::caminho(destino)), std::uintmax_t{1});
+    QCOMPARE(fs::hard_link_count(apoio::caminho(outro_nome)), std::uintmax_t{1});
+    QVERIFY(!fs::equivalent(apoio::caminho(destino), apoio::caminho(outro_nome)));
+}
+
+void tst_gravacao_segura::criacao_recusada_grava_no_lugar() {
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.pdf");
+    // Longer than the new content, so what is left over must be cut off.
+    const QByteArray longo = anterior + QByteArray(5000, '#');
+    QVERIFY(apoio::gravar_arquivo(destino, longo));
+#ifndef _WIN32
+    const auto inode = inode_de(destino);
+#endif
+
+    registro visto;
+    visto.falhar_em = etapa_gravacao::criar_temporario;
+    visto.falha = std::make_error_code(std::errc::permission_denied);
+    const auto observador = visto.observador();
+    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    QCOMPARE(visto.etapas(), (QStringList{"criar_temporario", "abrir_no_lugar", "reservar_espaco",
+                                          "gravar", "truncar", "sincronizar_arquivo", "fechar"}));
+    QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
+#ifndef _WIN32
+    QCOMPARE(inode_de(destino), inode);
+#endif
+}
+
+void tst_gravacao_segura::falha_ao_gravar_no_lugar_data() {
+    QTest::addColumn<etapa_gravacao>("etapa");
+    QTest::addColumn<int>("erro");
+    QTest::addColumn<bool>("intacto");
+    QTest::addColumn<QString>("trecho_do_motivo");
+    QTest::addRow("sem espaço reservado")
+        << etapa_gravacao::reservar_espaco << int(std::errc::no_space_on_device) << true
+        << "não há espaço livre no disco; o arquivo não foi alterado";
+    QTest::addRow("abrir recusado")
+        << etapa_gravacao::abrir_no_lugar << int(std::errc::permission_denied) << true
+        << "permissão negada";
+    for (auto etapa : {etapa_gravacao::gravar, etapa_gravacao::truncar,
+                       etapa_gravacao::sincronizar_arquivo, etapa_gravacao::fechar}) {
+        QTest::addRow("%s", nome_da_etapa(etapa))
+            << etapa << int(std::errc::io_error) << false
+            << "falhou no meio: erro de leitura ou gravação no disco; o arquivo pode ter ficado "
+               "incompleto";
+    }
+}
+
+void tst_gravacao_segura::falha_ao_gravar_no_lugar() {
+    QFETCH(etapa_gravacao, etapa);
+    QFETCH(int, erro);
+    QFETCH(bool, intacto);
+    QFETCH(QString, trecho_do_motivo);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.pdf");
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+
+    // The folder refuses the new file, then the chosen step fails too.
+    std::optional<std::string> motivo;
+    std::vector<etapa_gravacao> vistas;
+    const observador_gravacao observador{[&](etapa_gravacao agora,
+                                             const fs::path&) -> std::error_code {
+        vistas.push_back(agora);
+        if (agora == etapa_gravacao::criar_temporario) {
+            return std::make_error_code(std::errc::permission_denied);
+        }
+        return agora == etapa ? std::error_code(erro, std::generic_category()) : std::error_code{};
+    }};
+    motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    QVERIFY(motivo);
+    QVERIFY2(texto(motivo).contains(trecho_do_motivo), motivo->c_str());
+    QCOMPARE(nome_da_etapa(vistas.back()), nome_da_etapa(etapa));
+    if (intacto) {
+        QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    }
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
 }
 
 void tst_gravacao_segura::arquivo_protegido_fica_como_estava_data() {
@@ -244,12 +690,8 @@ void tst_gravacao_segura::arquivo_protegido_fica_como_estava_data() {
 }
 
 void tst_gravacao_segura::arquivo_protegido_fica_como_estava() {
+    COMO_USUARIO_COMUM();
     QFETCH(QString, formato);
-#ifndef _WIN32
-    if (geteuid() == 0) {
-        QSKIP("permission bits do not stop root");
-    }
-#endif
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos." + formato);
@@ -258,26 +700,106 @@ void tst_gravacao_segura::arquivo_protegido_fica_como_estava() {
 
     const auto motivo = salvar(formato, apoio::caminho(destino));
     QVERIFY(motivo);
-    QVERIFY2(QString::fromStdString(*motivo).contains("protegido contra gravação"),
-             motivo->c_str());
+    QVERIFY2(texto(motivo).contains("protegido contra gravação"), motivo->c_str());
     QCOMPARE(apoio::ler_arquivo(destino), anterior);
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos." + formato});
 }
 
-void tst_gravacao_segura::ligacao_simbolica_atualiza_o_arquivo_apontado() {
+void tst_gravacao_segura::pasta_trancada_sem_arquivo_anterior_data() {
+    QTest::addColumn<QString>("formato");
+    QTest::addRow("xlsx") << "xlsx";
+    QTest::addRow("pdf") << "pdf";
+}
+
+void tst_gravacao_segura::pasta_trancada_sem_arquivo_anterior() {
+#ifdef _WIN32
+    QSKIP("folder permission bits are a POSIX matter");
+#else
+    COMO_USUARIO_COMUM();
+    QFETCH(QString, formato);
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
-    QVERIFY(QDir(pasta.path()).mkdir("real"));
-    const QString apontado = pasta.filePath("real/jogos.pdf");
-    const QString ligacao = pasta.filePath("atalho.pdf");
-    QVERIFY(apoio::gravar_arquivo(apontado, anterior));
-    QVERIFY(QFile::link(apontado, ligacao));
+    const QString trancada = pasta.filePath("trancada");
+    QVERIFY(QDir(pasta.path()).mkdir("trancada"));
+    pasta_trancada tranca(trancada);
+    QVERIFY(tranca.trancar());
 
-    QVERIFY(!quinzola::salvar_lista_pdf(apoio::caminho(ligacao), apoio::jogos_de_teste(1, 15)));
-    QVERIFY(QFileInfo(ligacao).isSymLink());
-    QVERIFY(apoio::ler_arquivo(apontado).startsWith("%PDF-"));
-    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), (QStringList{"atalho.pdf", "real"}));
-    QCOMPARE(apoio::conteudo_da_pasta(pasta.filePath("real")), QStringList{"jogos.pdf"});
+    const auto motivo = salvar(formato, apoio::caminho(trancada + "/jogos." + formato));
+    QVERIFY(motivo);
+    QVERIFY2(texto(motivo).contains("permissão negada"), motivo->c_str());
+    QCOMPARE(apoio::conteudo_da_pasta(trancada), QStringList{});
+#endif
+}
+
+void tst_gravacao_segura::pasta_trancada_com_arquivo_gravavel_data() {
+    QTest::addColumn<QString>("formato");
+    QTest::addRow("xlsx") << "xlsx";
+    QTest::addRow("pdf") << "pdf";
+}
+
+void tst_gravacao_segura::pasta_trancada_com_arquivo_gravavel() {
+#ifdef _WIN32
+    QSKIP("folder permission bits are a POSIX matter");
+#else
+    COMO_USUARIO_COMUM();
+    QFETCH(QString, formato);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    // The same save in an open folder gives the size the file must end up with.
+    const QString livre = pasta.filePath("livre." + formato);
+    QVERIFY(!salvar(formato, apoio::caminho(livre)));
+    const qint64 tamanho = QFileInfo(livre).size();
+    QVERIFY(tamanho > 0);
+
+    const QString trancada = pasta.filePath("trancada");
+    QVERIFY(QDir(pasta.path()).mkdir("trancada"));
+    const QString destino = trancada + "/jogos." + formato;
+    QVERIFY(apoio::gravar_arquivo(destino, QByteArray(int(tamanho) + 20000, '#')));
+    QVERIFY(mudar_modo(destino, 0640));
+    const auto inode = inode_de(destino);
+    pasta_trancada tranca(trancada);
+    QVERIFY(tranca.trancar());
+
+    const auto motivo = salvar(formato, apoio::caminho(destino));
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    const QByteArray gravado = apoio::ler_arquivo(destino);
+    QVERIFY(gravado.startsWith(inicio_do_formato(formato)));
+    QCOMPARE(qint64(gravado.size()), tamanho);
+    QVERIFY(!gravado.contains("###"));
+    QCOMPARE(inode_de(destino), inode);
+    QCOMPARE(modo_de(destino), 0640u);
+    QCOMPARE(apoio::conteudo_da_pasta(trancada), QStringList{"jogos." + formato});
+#endif
+}
+
+void tst_gravacao_segura::pasta_trancada_com_arquivo_protegido_data() {
+    QTest::addColumn<QString>("formato");
+    QTest::addRow("xlsx") << "xlsx";
+    QTest::addRow("pdf") << "pdf";
+}
+
+void tst_gravacao_segura::pasta_trancada_com_arquivo_protegido() {
+#ifdef _WIN32
+    QSKIP("folder permission bits are a POSIX matter");
+#else
+    COMO_USUARIO_COMUM();
+    QFETCH(QString, formato);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString trancada = pasta.filePath("trancada");
+    QVERIFY(QDir(pasta.path()).mkdir("trancada"));
+    const QString destino = trancada + "/jogos." + formato;
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    QVERIFY(mudar_modo(destino, 0440));
+    pasta_trancada tranca(trancada);
+    QVERIFY(tranca.trancar());
+
+    const auto motivo = salvar(formato, apoio::caminho(destino));
+    QVERIFY(motivo);
+    QVERIFY2(texto(motivo).contains("protegido contra gravação"), motivo->c_str());
+    QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    QCOMPARE(apoio::conteudo_da_pasta(trancada), QStringList{"jogos." + formato});
+#endif
 }
 
 QTEST_GUILESS_MAIN(tst_gravacao_segura)

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+// The few file operations whose form differs by operating system, behind plain functions.
+namespace quinzola::detalhe::sistema {
+
+// A file opened for writing; -1 when none.
+using descritor = int;
+
+// Who owns an earlier file and who may use it, so that its replacement keeps both.
+struct dono_e_modo {
+    bool existe = false;
+    unsigned modo = 0; // permission bits only
+    std::int64_t dono = -1;
+    std::int64_t grupo = -1;
+};
+
+dono_e_modo ler_dono_e_modo(const std::filesystem::path& caminho, std::error_code& erro);
+
+// Creates `caminho`, which must not exist; a link at that name is refused, never followed. The new
+// file is never readable by anyone the earlier file (or, without one, a new file) would not admit.
+std::error_code criar_exclusivo(const std::filesystem::path& caminho, const dono_e_modo& anterior,
+                                descritor& arquivo);
+
+// Gives a file made by criar_exclusivo the earlier file's owners and permission bits, as far as
+// this user may; while its group is not the earlier one, that group gets no more than others.
+std::error_code ajustar_dono_e_modo(descritor arquivo, const dono_e_modo& anterior);
+
+// Opens an existing file for writing over it, without emptying it and without following a link.
+std::error_code abrir_existente(const std::filesystem::path& caminho, descritor& arquivo);
+
+// Claims disk space for `tamanho` bytes where the system can do so without changing the file.
+std::error_code reservar_espaco(descritor arquivo, std::uint64_t tamanho);
+
+// Writes all of `bytes` from the file's current position.
+std::error_code gravar_tudo(descritor arquivo, std::string_view bytes);
+
+std::error_code truncar(descritor arquivo, std::uint64_t tamanho);
+
+// Returns once the file's content is on the disk itself, not only in the system's cache.
+std::error_code sincronizar(descritor arquivo);
+
+std::error_code fechar(descritor arquivo);
+
+// Puts `origem` in the place of `destino` in one step; both are in the same folder.
+std::error_code substituir(const std::filesystem::path& origem,
+                           const std::filesystem::path& destino);
+
+// Makes the folder's list of names durable, so a replacement survives a power cut.
+std::error_code sincronizar_pasta(const std::filesystem::path& pasta);
+
+// Whether this process may write to the existing file.
+bool pode_gravar(const std::filesystem::path& caminho);
+
+// A new folder inside `dentro_de` that only this user may enter.
+std::error_code criar_pasta_privada(const std::filesystem::path& dentro_de,
+                                    std::filesystem::path& criada);
+
+} // namespace quinzola::detalhe::sistema

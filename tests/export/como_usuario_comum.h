@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #ifndef _WIN32
 #include <grp.h>
 #include <pwd.h>
@@ -28,6 +30,12 @@ namespace apoio {
 
 // Set in the copy that runs as the ordinary user, so it can never start another one.
 inline constexpr const char* marca_usuario_comum = "QUINZOLA_TESTE_COMO_USUARIO_COMUM";
+// Names, for that copy, the folder root prepared for it; unset when nothing was prepared.
+inline constexpr const char* pasta_preparada = "QUINZOLA_TESTE_PASTA_PREPARADA";
+
+// Run as root before the copy starts: fills the folder (owned by the ordinary user) with what only
+// root can make; gets the ordinary user's ids and returns false when it could not.
+using preparo_como_root = std::function<bool(const QString& pasta, unsigned uid, unsigned gid)>;
 
 #ifndef _WIN32
 // Every folder from the root down may be crossed by any user.
@@ -52,10 +60,12 @@ inline bool atravessavel_por_todos(const QString& pasta) {
 
 // True when the case was already decided here (run as the ordinary user, or skipped with the
 // reason printed); false when the caller runs the case itself.
-inline bool repetir_como_usuario_comum(const char* arquivo, int linha) {
+inline bool repetir_como_usuario_comum(const char* arquivo, int linha,
+                                       const preparo_como_root& preparar = {}) {
 #ifdef _WIN32
     (void)arquivo;
     (void)linha;
+    (void)preparar;
     return false;
 #else
     if (::geteuid() != 0) {
@@ -108,6 +118,16 @@ inline bool repetir_como_usuario_comum(const char* arquivo, int linha) {
         return true;
     }
 
+    const QString preparada = pasta.filePath("preparada");
+    if (preparar) {
+        const QByteArray nativa = QFile::encodeName(preparada);
+        if (!QDir(pasta.path()).mkdir("preparada") || ::chown(nativa.constData(), uid, gid) != 0 ||
+            !preparar(preparada, uid, gid)) {
+            QTest::qFail("could not prepare the fixtures for 'nobody'", arquivo, linha);
+            return true;
+        }
+    }
+
     QString caso = QString::fromLatin1(QTest::currentTestFunction());
     const QString etiqueta = QString::fromUtf8(QTest::currentDataTag());
     if (!etiqueta.isEmpty()) {
@@ -117,6 +137,9 @@ inline bool repetir_como_usuario_comum(const char* arquivo, int linha) {
     ambiente.insert("TMPDIR", pasta.path());
     ambiente.insert("HOME", pasta.path());
     ambiente.insert(marca_usuario_comum, "1");
+    if (preparar) {
+        ambiente.insert(pasta_preparada, preparada);
+    }
     QProcess processo;
     processo.setProcessEnvironment(ambiente);
     processo.setWorkingDirectory(pasta.path());
@@ -144,6 +167,14 @@ inline bool repetir_como_usuario_comum(const char* arquivo, int linha) {
 }
 
 } // namespace apoio
+
+// The same, after `preparar` made, as root, fixtures that only root can make.
+#define COMO_USUARIO_COMUM_PREPARANDO(preparar)                                                    \
+    do {                                                                                           \
+        if (apoio::repetir_como_usuario_comum(__FILE__, __LINE__, preparar)) {                     \
+            return;                                                                                \
+        }                                                                                          \
+    } while (0)
 
 // As root, runs the current case again as an ordinary user and takes its verdict.
 #define COMO_USUARIO_COMUM()                                                                       \

@@ -174,6 +174,8 @@ private slots:
     void substituto_mantem_permissoes_do_anterior_data();
     void substituto_mantem_permissoes_do_anterior();
     void substituto_mantem_dono_e_grupo();
+    void grupo_alheio_nao_ganha_acesso_data();
+    void grupo_alheio_nao_ganha_acesso();
 
     void ligacao_simbolica_atualiza_o_arquivo_apontado_data();
     void ligacao_simbolica_atualiza_o_arquivo_apontado();
@@ -485,6 +487,56 @@ void tst_gravacao_segura::substituto_mantem_dono_e_grupo() {
     QCOMPARE(nome_da_etapa(visto.passos[2].etapa), "gravar");
     QCOMPARE(visto.passos[2].dono, long(dono));
     QCOMPARE(visto.passos[2].grupo, long(grupo));
+    QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+#endif
+}
+
+void tst_gravacao_segura::grupo_alheio_nao_ganha_acesso_data() {
+    QTest::addColumn<int>("modo_anterior");
+    QTest::addColumn<int>("modo_final");
+    // The new file's group is the saver's own: its members get no more than everyone else had.
+    QTest::addRow("0660 vira 0600") << 0660 << 0600;
+    QTest::addRow("0640 vira 0600") << 0640 << 0600;
+    QTest::addRow("0664 vira 0644") << 0664 << 0644;
+    QTest::addRow("0604 fica") << 0604 << 0604;
+}
+
+void tst_gravacao_segura::grupo_alheio_nao_ganha_acesso() {
+#ifdef _WIN32
+    QSKIP("Windows keeps access rights in inherited lists, not in permission bits");
+#else
+    QFETCH(int, modo_anterior);
+    QFETCH(int, modo_final);
+    // The user's own file, but of a group (root's) the user is not in.
+    COMO_USUARIO_COMUM_PREPARANDO(([modo_anterior](const QString& pasta, unsigned uid, unsigned) {
+        const QString arquivo = pasta + "/jogos.pdf";
+        return apoio::gravar_arquivo(arquivo, anterior) &&
+               ::chown(QFile::encodeName(arquivo).constData(), uid, 0) == 0 &&
+               mudar_modo(arquivo, unsigned(modo_anterior));
+    }));
+    const QString preparada = qEnvironmentVariable(apoio::pasta_preparada);
+    if (preparada.isEmpty()) {
+        QSKIP("only root can make a file of a group its owner is not in; this case runs when the "
+              "suite runs as root");
+    }
+    const QString destino = preparada + "/jogos.pdf";
+    struct stat dados {};
+    QVERIFY(::stat(QFile::encodeName(destino).constData(), &dados) == 0);
+    QCOMPARE(dados.st_gid, gid_t{0});
+    QVERIFY(::getegid() != 0 && ::getgroups(0, nullptr) == 0);
+
+    registro visto;
+    const auto observador = visto.observador();
+    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    QVERIFY(::stat(QFile::encodeName(destino).constData(), &dados) == 0);
+    QCOMPARE(dados.st_gid, ::getegid());
+    QCOMPARE(dados.st_mode & 07777, unsigned(modo_final));
+    for (const auto& passo : visto.passos) {
+        if (passo.existia && passo.etapa != etapa_gravacao::sincronizar_pasta) {
+            QVERIFY2((passo.modo & ~unsigned(modo_final)) == 0, nome_da_etapa(passo.etapa));
+        }
+    }
     QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
 #endif
 }

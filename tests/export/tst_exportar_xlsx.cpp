@@ -39,6 +39,26 @@ std::optional<QByteArray> ler_parte(const QString& arquivo, const char* parte) {
     return conteudo;
 }
 
+// Points the system's temporary folder elsewhere for the life of the object.
+class pasta_temporaria_do_sistema {
+public:
+    explicit pasta_temporaria_do_sistema(const QString& pasta)
+        : tinha_(qEnvironmentVariableIsSet("TMPDIR")), antes_(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(pasta));
+    }
+    ~pasta_temporaria_do_sistema() {
+        if (tinha_) {
+            qputenv("TMPDIR", antes_);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    }
+
+private:
+    bool tinha_;
+    QByteArray antes_;
+};
+
 qsizetype ocorrencias(const QByteArray& texto, const char* trecho) {
     return texto.count(QByteArray(trecho));
 }
@@ -56,6 +76,9 @@ private slots:
     void substitui_arquivo_anterior();
     void jogo_largo_demais_preserva_o_anterior_data();
     void jogo_largo_demais_preserva_o_anterior();
+    void rascunho_some_da_pasta_temporaria_data();
+    void rascunho_some_da_pasta_temporaria();
+    void sem_pasta_temporaria_preserva_o_anterior();
 };
 
 void tst_exportar_xlsx::relida_pelo_leitor_data() {
@@ -173,6 +196,54 @@ void tst_exportar_xlsx::jogo_largo_demais_preserva_o_anterior() {
     const auto motivo = salvar_xlsx(apoio::caminho(destino), jogos);
     QVERIFY(motivo);
     QVERIFY(!motivo->empty());
+    QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
+}
+
+void tst_exportar_xlsx::rascunho_some_da_pasta_temporaria_data() {
+    QTest::addColumn<int>("dezenas");
+    QTest::addColumn<bool>("gravada");
+    QTest::addRow("gravada") << 15 << true;
+    QTest::addRow("recusada") << 16385 << false;
+}
+
+void tst_exportar_xlsx::rascunho_some_da_pasta_temporaria() {
+    QFETCH(int, dezenas);
+    QFETCH(bool, gravada);
+    QTemporaryDir pasta;
+    QTemporaryDir temporaria;
+    QVERIFY(pasta.isValid() && temporaria.isValid());
+    const QString destino = pasta.filePath("jogos.xlsx");
+    std::optional<std::string> motivo;
+    {
+        pasta_temporaria_do_sistema desviada(temporaria.path());
+        motivo = salvar_xlsx(apoio::caminho(destino),
+                             std::vector<std::vector<int>>(200, std::vector<int>(dezenas, 7)));
+    }
+    QCOMPARE(!motivo, gravada);
+    // The workbook is built in the system's temporary folder, and nothing of it stays there.
+    QCOMPARE(apoio::conteudo_da_pasta(temporaria.path()), QStringList{});
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()),
+             gravada ? QStringList{"jogos.xlsx"} : QStringList{});
+    if (gravada) {
+        QVERIFY(apoio::ler_arquivo(destino).startsWith("PK"));
+    }
+}
+
+void tst_exportar_xlsx::sem_pasta_temporaria_preserva_o_anterior() {
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.xlsx");
+    const QByteArray anterior = "planilha anterior, que deve sobreviver";
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    std::optional<std::string> motivo;
+    {
+        pasta_temporaria_do_sistema desviada(pasta.filePath("nao_existe"));
+        motivo = salvar_xlsx(apoio::caminho(destino), apoio::jogos_de_teste(3, 15));
+    }
+    QVERIFY(motivo);
+    QVERIFY2(QString::fromStdString(*motivo).contains("pasta de arquivos temporários"),
+             motivo->c_str());
     QCOMPARE(apoio::ler_arquivo(destino), anterior);
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
 }

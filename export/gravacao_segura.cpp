@@ -263,7 +263,8 @@ std::optional<std::string> gravar_substituindo(const fs::path& destino, std::str
                    descrever_erro(erro_criacao);
         }
 
-        // Synced before the rename: otherwise a power cut could leave an empty file in its place.
+        // From here on the new file is reached only through this descriptor, never by its name
+        // again, so a link someone puts at that name cannot send the content elsewhere.
         std::error_code erro = passos.executar(etapa_gravacao::ajustar_permissoes, temporario, [&] {
             return sistema::ajustar_dono_e_modo(arquivo, anterior);
         });
@@ -271,6 +272,7 @@ std::optional<std::string> gravar_substituindo(const fs::path& destino, std::str
             erro = passos.executar(etapa_gravacao::gravar, temporario,
                                    [&] { return sistema::gravar_tudo(arquivo, conteudo); });
         }
+        // Synced before the rename: otherwise a power cut could leave an empty file in its place.
         if (!erro) {
             erro = passos.executar(etapa_gravacao::sincronizar_arquivo, temporario,
                                    [&] { return sistema::sincronizar(arquivo); });

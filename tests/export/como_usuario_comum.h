@@ -151,8 +151,9 @@ inline bool repetir_como_usuario_comum(const char* arquivo, int linha,
     const QByteArray aprovado =
         "::" + QByteArray(QTest::currentTestFunction()) + '(' + etiqueta.toUtf8() + ')';
     bool passou = false;
-    for (const QByteArray& linha : saida.split('\n')) {
-        passou = passou || (linha.startsWith("PASS   : ") && linha.trimmed().endsWith(aprovado));
+    for (const QByteArray& linha_da_saida : saida.split('\n')) {
+        passou = passou || (linha_da_saida.startsWith("PASS   : ") &&
+                            linha_da_saida.trimmed().endsWith(aprovado));
     }
     const bool ok = terminou && processo.exitStatus() == QProcess::NormalExit &&
                     processo.exitCode() == 0 && passou && saida.contains(" 0 failed, 0 skipped");

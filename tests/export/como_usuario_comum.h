@@ -140,6 +140,21 @@ inline bool repetir_como_usuario_comum(const char* arquivo, int linha,
     if (preparar) {
         ambiente.insert(pasta_preparada, preparada);
     }
+    // The sanitizers' suppression files may sit where that user cannot read; it gets copies.
+    for (const QString variavel : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        QStringList opcoes = ambiente.value(variavel).split(':', Qt::SkipEmptyParts);
+        for (QString& opcao : opcoes) {
+            if (opcao.startsWith("suppressions=")) {
+                const QString copia_supressoes = pasta.filePath(variavel.toLower() + ".supp");
+                QFile::copy(opcao.mid(int(qstrlen("suppressions="))), copia_supressoes);
+                ::chmod(QFile::encodeName(copia_supressoes).constData(), 0644);
+                opcao = "suppressions=" + copia_supressoes;
+            }
+        }
+        if (!opcoes.isEmpty()) {
+            ambiente.insert(variavel, opcoes.join(':'));
+        }
+    }
     QProcess processo;
     processo.setProcessEnvironment(ambiente);
     processo.setWorkingDirectory(pasta.path());

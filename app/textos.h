@@ -19,6 +19,13 @@ inline constexpr const char* SALVAR_EXCEL = "Salvar Excel";
 inline constexpr const char* SALVAR_PDF = "Salvar PDF";
 inline constexpr const char* DOACAO = "$ Doação";
 
+// Names a screen reader says for the controls that show no text of their own.
+inline constexpr const char* NOME_QTD = "Quantidade de jogos";
+inline constexpr const char* NOME_SLIDER_NUM = "Números por jogo";
+inline constexpr const char* NOME_SLIDER_PARES = "Pares por jogo";
+inline constexpr const char* NOME_CONFERIR = "Dezenas a conferir";
+inline constexpr const char* NOME_RESULTADO = "Resultado";
+
 inline constexpr const char* TITULO_ERRO = "Erro";
 inline constexpr const char* TITULO_AVISO = "Aviso";
 inline constexpr const char* TITULO_OK = "OK";

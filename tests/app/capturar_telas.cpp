@@ -89,7 +89,7 @@ int main(int argc, char* argv[]) {
     salvar(&janela, saida.filePath("gerador.png"));
 
     janela.tabview->setCurrentIndex(1);
-    const auto& primeira = janela.df_historico->linhas.front();
+    const auto& primeira = janela.historico()->linhas.front();
     QStringList numeros;
     for (std::size_t c = 2; c < primeira.size(); ++c) {
         numeros << QString::number(std::get<double>(primeira[c]));

@@ -2,6 +2,7 @@
 #include "recursos.h"
 #include "tema.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -179,6 +182,71 @@ QString cor_texto(QWidget* widget) {
     return widget->palette().color(QPalette::Active, QPalette::WindowText).name();
 }
 
+// What a screen reader says for the control.
+QString nome_lido(QWidget* widget) {
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(widget);
+    return interface ? interface->text(QAccessible::Name) : QString();
+}
+
+QImage imagem(QWidget* widget) {
+    QImage img = widget->grab().toImage();
+    // Sample points are given in the widget's own (logical) pixels.
+    return img.scaled(widget->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+bool cor_proxima(const QColor& a, const QColor& b, int tolerancia) {
+    return std::abs(a.red() - b.red()) <= tolerancia &&
+           std::abs(a.green() - b.green()) <= tolerancia &&
+           std::abs(a.blue() - b.blue()) <= tolerancia;
+}
+
+// The fill sampled on the four sides of the button, between its edge and its text.
+std::vector<QColor> preenchimento(QPushButton* botao) {
+    const QImage img = imagem(botao);
+    const int w = img.width();
+    const int h = img.height();
+    return {img.pixelColor(5, h / 2), img.pixelColor(w - 6, h / 2), img.pixelColor(w / 2, 4),
+            img.pixelColor(w / 2, h - 5), img.pixelColor(w / 4, h - 5)};
+}
+
+int brilho(const QColor& cor) {
+    return cor.red() * 299 / 1000 + cor.green() * 587 / 1000 + cor.blue() * 114 / 1000;
+}
+
+// The smallest gap between the button's text (pixels far from the fill) and any edge.
+int folga_do_texto(QPushButton* botao) {
+    const QImage img = imagem(botao);
+    const QColor fundo = img.pixelColor(5, img.height() / 2);
+    int esquerda = img.width(), direita = -1, topo = img.height(), base = -1;
+    // Clear of the rounded corners and the border, where the fill meets the window.
+    for (int y = 3; y < img.height() - 3; ++y) {
+        for (int x = 3; x < img.width() - 3; ++x) {
+            if (!cor_proxima(img.pixelColor(x, y), fundo, 60)) {
+                esquerda = std::min(esquerda, x);
+                direita = std::max(direita, x);
+                topo = std::min(topo, y);
+                base = std::max(base, y);
+            }
+        }
+    }
+    if (direita < 0) {
+        return -1;
+    }
+    return std::min({esquerda, img.width() - 1 - direita, topo, img.height() - 1 - base});
+}
+
+// Which control the keyboard focus is on, by field name; the tab bar counts as its tab view.
+QString nome_do_foco() {
+    QWidget* foco = QApplication::focusWidget();
+    if (!foco) {
+        return "(nenhum)";
+    }
+    if (qobject_cast<QTabBar*>(foco)) {
+        return foco->parentWidget()->objectName();
+    }
+    return foco->objectName();
+}
+
 std::vector<int> numeros_da_linha(const QString& linha) {
     std::vector<int> numeros;
     const QString corpo = linha.section(": ", 1);
@@ -218,6 +286,20 @@ private slots:
     void exportar_apos_conferencia_usa_ultima_geracao();
     void doacao();
     void icone_ausente_e_presente();
+    void preenchimento_exato_data();
+    void preenchimento_exato();
+    void desabilitado_apagado();
+    void pressionado_e_sob_o_mouse();
+    void texto_nao_toca_as_bordas();
+    void nome_acessivel_segue_o_texto();
+    void nomes_acessiveis_dos_campos_data();
+    void nomes_acessiveis_dos_campos();
+    void enter_nos_campos_data();
+    void enter_nos_campos();
+    void ordem_de_tabulacao_data();
+    void ordem_de_tabulacao();
+    void foco_visivel_data();
+    void foco_visivel();
     void resource_path_nas_duas_formas();
 };
 
@@ -306,10 +388,11 @@ void TesteJanela::titulo_tamanho_e_abas() {
     QCOMPARE(area->size(), QSize(780, 280));
     QVERIFY(QFontInfo(area->font()).fixedPitch());
     // Every control can be told apart by a screen reader.
-    for (const char* nome : {"entry_qtd", "slider_num", "slider_pares", "entry_conferir",
-                             "txt_resultado", "btn_gerar"}) {
+    for (const char* nome :
+         {"entry_qtd", "slider_num", "slider_pares", "entry_conferir", "txt_resultado"}) {
         QVERIFY2(!j.achar<QWidget>(nome)->accessibleName().isEmpty(), nome);
     }
+    QCOMPARE(nome_lido(j.achar<QPushButton>("btn_gerar")), QString("2. GERAR JOGOS COM FILTROS"));
 }
 
 void TesteJanela::leitura_numeros_data() {
@@ -379,10 +462,10 @@ void TesteJanela::carga_com_sucesso() {
     QCOMPARE(cor_botao(carregar), QString("#2ecc71"));
     QVERIFY(carregar->isEnabled());
     QVERIFY(j.achar<QPushButton>("btn_verificar")->isEnabled());
-    QVERIFY(j.janela->df_historico.has_value());
-    QCOMPARE(j.janela->df_historico->num_linhas(), std::size_t(3));
-    QCOMPARE(j.janela->colunas_detectadas.size(), std::size_t(15));
-    QCOMPARE(j.janela->colunas_detectadas.front(), std::string("Bola1"));
+    QVERIFY(j.janela->historico().has_value());
+    QCOMPARE(j.janela->historico()->num_linhas(), std::size_t(3));
+    QCOMPARE(j.janela->colunas().size(), std::size_t(15));
+    QCOMPARE(j.janela->colunas().front(), std::string("Bola1"));
     QVERIFY(j.dialogos->caixas.empty());
 }
 
@@ -405,8 +488,8 @@ void TesteJanela::carga_com_falha() {
              QString("1. CARREGAR DADOS E SINCRONIZAR HISTÓRICO"));
     QVERIFY(!j.achar<QPushButton>("btn_gerar")->isEnabled());
     QVERIFY(!j.achar<QPushButton>("btn_verificar")->isEnabled());
-    QVERIFY(!j.janela->df_historico.has_value());
-    QVERIFY(j.janela->colunas_detectadas.empty());
+    QVERIFY(!j.janela->historico().has_value());
+    QVERIFY(j.janela->colunas().empty());
 }
 
 void TesteJanela::recarga_mostra_conectando_em_amarelo() {
@@ -438,11 +521,11 @@ void TesteJanela::duas_cargas_valem_pela_ordem_de_chegada() {
     QTest::mouseClick(carregar, Qt::LeftButton);
     QTest::mouseClick(carregar, Qt::LeftButton);
     // The quick second load lands first...
-    QTRY_VERIFY(j.janela->df_historico.has_value());
-    QCOMPARE(j.janela->df_historico->num_linhas(), std::size_t(1));
+    QTRY_VERIFY(j.janela->historico().has_value());
+    QCOMPARE(j.janela->historico()->num_linhas(), std::size_t(1));
     // ...and the slow first one, finishing last, decides the history.
     lenta.abrir();
-    QTRY_COMPARE(j.janela->df_historico->num_linhas(), std::size_t(3));
+    QTRY_COMPARE(j.janela->historico()->num_linhas(), std::size_t(3));
     QVERIFY(j.achar<QLabel>("label_stats")->text().endsWith("| Base: 3 concursos"));
     QVERIFY(j.dialogos->caixas.empty());
 }
@@ -489,7 +572,7 @@ void TesteJanela::resultado_apos_fechar_e_descartado() {
     portao.abrir();
     QTRY_VERIFY(terminou.load());
     QTest::qWait(100);
-    QVERIFY(!j.janela->df_historico.has_value());
+    QVERIFY(!j.janela->historico().has_value());
     QVERIFY(!j.achar<QPushButton>("btn_gerar")->isEnabled());
     QCOMPARE(j.achar<QLabel>("label_stats")->text(),
              QString("Conectando aos servidores da Caixa..."));
@@ -513,7 +596,7 @@ void TesteJanela::brancos_de_qualquer_tipo() {
     j.achar<QLineEdit>("entry_qtd")->setText(QString(QChar(0x00A0)) + "3" + QChar(0x00A0));
     QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
     QVERIFY(j.dialogos->caixas.empty());
-    QCOMPARE(j.janela->jogos_gerados.size(), std::size_t(3));
+    QCOMPARE(j.janela->jogos().size(), std::size_t(3));
 
     j.achar<QLineEdit>("entry_qtd")->setText(QString(QChar(0x00A0)));
     QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
@@ -529,7 +612,7 @@ void TesteJanela::gerar_cinco_jogos_de_dezesseis() {
     j.achar<QSlider>("slider_pares")->setValue(8);
     QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
 
-    QCOMPARE(j.janela->jogos_gerados.size(), std::size_t(5));
+    QCOMPARE(j.janela->jogos().size(), std::size_t(5));
     const QStringList linhas = j.achar<QPlainTextEdit>("txt_resultado")->toPlainText().split('\n');
     QCOMPARE(linhas.value(0), QString(30, '=') + " JOGOS GERADOS COM SUCESSO " + QString(30, '='));
     QCOMPARE(linhas.value(1), QString());
@@ -542,7 +625,7 @@ void TesteJanela::gerar_cinco_jogos_de_dezesseis() {
         QVERIFY(std::is_sorted(numeros.begin(), numeros.end()));
         QCOMPARE(std::count_if(numeros.begin(), numeros.end(), [](int n) { return n % 2 == 0; }),
                  8);
-        QCOMPARE(numeros, j.janela->jogos_gerados[std::size_t(k)]);
+        QCOMPARE(numeros, j.janela->jogos()[std::size_t(k)]);
         vistos.insert(linha.section(": ", 1));
         if (k < 4) {
             QCOMPARE(linhas.value(3 + 2 * k), QString(85, '-'));
@@ -560,7 +643,7 @@ void TesteJanela::quantidade_invalida_nao_muda_nada() {
     QVERIFY(j.carregar(historico({SORTEIO_A})));
     QTest::keyClicks(j.achar<QLineEdit>("entry_qtd"), "2");
     QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
-    const auto anteriores = j.janela->jogos_gerados;
+    const auto anteriores = j.janela->jogos();
     const QString listagem = j.achar<QPlainTextEdit>("txt_resultado")->toPlainText();
     QCOMPARE(anteriores.size(), std::size_t(2));
 
@@ -570,7 +653,7 @@ void TesteJanela::quantidade_invalida_nao_muda_nada() {
         QCOMPARE(j.dialogos->caixas.back().tipo, QString("aviso"));
         QCOMPARE(j.dialogos->caixas.back().titulo, QString("Aviso"));
         QCOMPARE(j.dialogos->caixas.back().texto, QString("Erro ao gerar: Verifique os campos."));
-        QCOMPARE(j.janela->jogos_gerados, anteriores);
+        QCOMPARE(j.janela->jogos(), anteriores);
         QCOMPARE(j.achar<QPlainTextEdit>("txt_resultado")->toPlainText(), listagem);
     }
 }
@@ -671,7 +754,7 @@ void TesteJanela::exportar_apos_conferencia_usa_ultima_geracao() {
     QVERIFY(j.carregar(historico({SORTEIO_A})));
     j.achar<QLineEdit>("entry_qtd")->setText("4");
     QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
-    const auto gerados = j.janela->jogos_gerados;
+    const auto gerados = j.janela->jogos();
     j.achar<QLineEdit>("entry_conferir")->setText("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15");
     QTest::mouseClick(j.achar<QPushButton>("btn_verificar"), Qt::LeftButton);
     QVERIFY(j.achar<QPlainTextEdit>("txt_resultado")->toPlainText().startsWith("--- ANÁLISE"));
@@ -680,7 +763,7 @@ void TesteJanela::exportar_apos_conferencia_usa_ultima_geracao() {
     j.dialogos->proxima_resposta = pasta.filePath("depois.pdf");
     QTest::mouseClick(j.achar<QPushButton>("btn_pdf"), Qt::LeftButton);
     QCOMPARE(j.dialogos->caixas.back().texto, QString("PDF Salvo!"));
-    QCOMPARE(j.janela->jogos_gerados, gerados);
+    QCOMPARE(j.janela->jogos(), gerados);
     QVERIFY(QFileInfo(pasta.filePath("depois.pdf")).size() > 0);
 }
 
@@ -737,6 +820,317 @@ void TesteJanela::resource_path_nas_duas_formas() {
     const QString relativo = resource_path("x.ico", QString(), ".");
     QVERIFY(QDir::isAbsolutePath(relativo));
     QCOMPARE(relativo, QDir::current().absoluteFilePath("x.ico"));
+}
+
+void TesteJanela::preenchimento_exato_data() {
+    QTest::addColumn<QString>("botao");
+    QTest::addColumn<QString>("fase");
+    QTest::addColumn<QString>("cor");
+    QTest::newRow("carregar no início") << "btn_carregar"
+                                        << "inicio"
+                                        << "#1f6aa5";
+    QTest::newRow("carregar após a carga") << "btn_carregar"
+                                           << "carregado"
+                                           << "#2ecc71";
+    QTest::newRow("gerar") << "btn_gerar"
+                           << "carregado"
+                           << "#1f6aa5";
+    QTest::newRow("verificar") << "btn_verificar"
+                               << "carregado"
+                               << "#e67e22";
+    QTest::newRow("excel") << "btn_excel"
+                           << "listado"
+                           << "#27ae60";
+    QTest::newRow("pdf") << "btn_pdf"
+                         << "listado"
+                         << "#c0392b";
+    QTest::newRow("doação") << "btn_doacao"
+                            << "listado"
+                            << "#b37700";
+}
+
+void TesteJanela::preenchimento_exato() {
+    QFETCH(QString, botao);
+    QFETCH(QString, fase);
+    QFETCH(QString, cor);
+    Janela j;
+    if (fase != "inicio") {
+        QVERIFY(j.carregar(historico({SORTEIO_A})));
+    }
+    if (fase == "listado") {
+        QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    }
+    auto* alvo = j.janela->findChild<QPushButton*>(botao);
+    QVERIFY(alvo);
+    if (botao == "btn_verificar") {
+        j.achar<QTabWidget>("tabview")->setCurrentIndex(1);
+    }
+    QVERIFY(alvo->isVisible());
+    QVERIFY(alvo->isEnabled());
+    // No focus ring on the sampled button.
+    alvo->clearFocus();
+    for (const QColor& amostra : preenchimento(alvo)) {
+        QVERIFY2(cor_proxima(amostra, QColor(cor), 2),
+                 qPrintable(QString("%1 mostra %2").arg(botao, amostra.name())));
+    }
+    // White text on the fill.
+    const QImage img = imagem(alvo);
+    bool tem_branco = false;
+    for (int x = 0; x < img.width() && !tem_branco; ++x) {
+        tem_branco = brilho(img.pixelColor(x, img.height() / 2)) > 235;
+    }
+    QVERIFY(tem_branco);
+}
+
+void TesteJanela::desabilitado_apagado() {
+    Janela j;
+    auto* gerar = j.achar<QPushButton>("btn_gerar");
+    QVERIFY(!gerar->isEnabled());
+    const QColor azul("#1f6aa5");
+    const QColor fundo = j.janela->palette().color(QPalette::Window);
+    for (const QColor& amostra : preenchimento(gerar)) {
+        // Clearly away from the enabled colour, and nearer the window's background.
+        QVERIFY2(!cor_proxima(amostra, azul, 20), qPrintable(amostra.name()));
+        QVERIFY2(brilho(amostra) < brilho(azul), qPrintable(amostra.name()));
+        QVERIFY2(brilho(amostra) > brilho(fundo), qPrintable(amostra.name()));
+    }
+}
+
+void TesteJanela::pressionado_e_sob_o_mouse() {
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    auto* gerar = j.achar<QPushButton>("btn_gerar");
+    gerar->clearFocus();
+    const QColor azul("#1f6aa5");
+
+    QTest::mousePress(gerar, Qt::LeftButton);
+    const QColor pressionado = preenchimento(gerar).front();
+    QTest::mouseRelease(gerar, Qt::LeftButton);
+    QVERIFY2(brilho(pressionado) < brilho(azul), qPrintable(pressionado.name()));
+    QVERIFY2(brilho(pressionado) > brilho(azul) - 40, qPrintable(pressionado.name()));
+
+    QTest::mouseMove(j.achar<QPushButton>("btn_carregar"));
+    QTest::mouseMove(gerar);
+    QTRY_VERIFY(gerar->underMouse());
+    const QColor sobre = preenchimento(gerar).front();
+    QVERIFY2(brilho(sobre) > brilho(azul), qPrintable(sobre.name()));
+    QVERIFY2(brilho(sobre) < brilho(azul) + 40, qPrintable(sobre.name()));
+}
+
+void TesteJanela::texto_nao_toca_as_bordas() {
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    j.achar<QLineEdit>("entry_qtd")->setFocus();
+    j.achar<QTabWidget>("tabview")->setCurrentIndex(1);
+    for (const char* nome :
+         {"btn_carregar", "btn_verificar", "btn_excel", "btn_pdf", "btn_doacao"}) {
+        const int folga = folga_do_texto(j.achar<QPushButton>(nome));
+        QVERIFY2(folga >= 6, qPrintable(QString("%1: %2 px").arg(nome).arg(folga)));
+    }
+    j.achar<QTabWidget>("tabview")->setCurrentIndex(0);
+    const int folga = folga_do_texto(j.achar<QPushButton>("btn_gerar"));
+    QVERIFY2(folga >= 6, qPrintable(QString("btn_gerar: %1 px").arg(folga)));
+}
+
+void TesteJanela::nome_acessivel_segue_o_texto() {
+    Janela j;
+    auto* carregar = j.achar<QPushButton>("btn_carregar");
+    QCOMPARE(nome_lido(carregar), QString("1. CARREGAR DADOS E SINCRONIZAR HISTÓRICO"));
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    QCOMPARE(nome_lido(carregar), QString("DADOS SINCRONIZADOS \u2705"));
+    QCOMPARE(nome_lido(j.achar<QLabel>("label_stats")), j.achar<QLabel>("label_stats")->text());
+    j.achar<QSlider>("slider_num")->setValue(17);
+    QCOMPARE(nome_lido(j.achar<QLabel>("label_chance")), QString("Chance: 1 em 24.035"));
+    // No fixed name anywhere a text can change.
+    for (QAbstractButton* botao : std::initializer_list<QAbstractButton*>{
+             carregar, j.achar<QPushButton>("btn_gerar"), j.achar<QPushButton>("btn_verificar"),
+             j.achar<QPushButton>("btn_excel"), j.achar<QPushButton>("btn_pdf"),
+             j.achar<QPushButton>("btn_doacao"), j.achar<QCheckBox>("check_inedito")}) {
+        QVERIFY2(botao->accessibleName().isEmpty(), qPrintable(botao->objectName()));
+        QCOMPARE(nome_lido(botao), botao->text());
+    }
+    for (auto* rotulo : j.janela->findChildren<QLabel*>()) {
+        QVERIFY2(rotulo->accessibleName().isEmpty(), qPrintable(rotulo->objectName()));
+    }
+}
+
+void TesteJanela::nomes_acessiveis_dos_campos_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("entry_qtd") << "entry_qtd"
+                               << "Quantidade de jogos";
+    QTest::newRow("slider_num") << "slider_num"
+                                << "Números por jogo";
+    QTest::newRow("slider_pares") << "slider_pares"
+                                  << "Pares por jogo";
+    QTest::newRow("entry_conferir") << "entry_conferir"
+                                    << "Dezenas a conferir";
+    QTest::newRow("txt_resultado") << "txt_resultado"
+                                   << "Resultado";
+}
+
+void TesteJanela::nomes_acessiveis_dos_campos() {
+    QFETCH(QString, campo);
+    QFETCH(QString, nome);
+    Janela j;
+    auto* widget = j.janela->findChild<QWidget*>(campo);
+    QVERIFY(widget);
+    QCOMPARE(nome_lido(widget), nome);
+}
+
+void TesteJanela::enter_nos_campos_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<bool>("carregado");
+    const QString dezenas = "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15";
+    QTest::newRow("qtd, Return") << "entry_qtd"
+                                 << "3" << int(Qt::Key_Return) << true;
+    QTest::newRow("qtd, Enter do teclado numérico") << "entry_qtd"
+                                                    << "3" << int(Qt::Key_Enter) << true;
+    QTest::newRow("qtd, botão desabilitado") << "entry_qtd"
+                                             << "3" << int(Qt::Key_Return) << false;
+    QTest::newRow("conferir, Return") << "entry_conferir" << dezenas << int(Qt::Key_Return) << true;
+    QTest::newRow("conferir, Enter do teclado numérico")
+        << "entry_conferir" << dezenas << int(Qt::Key_Enter) << true;
+    QTest::newRow("conferir, botão desabilitado")
+        << "entry_conferir" << dezenas << int(Qt::Key_Return) << false;
+}
+
+void TesteJanela::enter_nos_campos() {
+    QFETCH(QString, campo);
+    QFETCH(QString, texto);
+    QFETCH(int, tecla);
+    QFETCH(bool, carregado);
+    Janela j;
+    if (carregado) {
+        QVERIFY(j.carregar(historico({SORTEIO_A}, 700)));
+    }
+    auto* area = j.achar<QPlainTextEdit>("txt_resultado");
+    area->setPlainText("antes");
+    if (campo == "entry_conferir") {
+        j.achar<QTabWidget>("tabview")->setCurrentIndex(1);
+    }
+    auto* entrada = j.janela->findChild<QLineEdit*>(campo);
+    QVERIFY(entrada);
+    entrada->setFocus();
+    QTest::keyClicks(entrada, texto);
+    QTest::keyClick(entrada, Qt::Key(tecla));
+
+    if (!carregado) {
+        QCOMPARE(area->toPlainText(), QString("antes"));
+        QVERIFY(j.janela->jogos().empty());
+        QVERIFY(j.dialogos->caixas.empty());
+    } else if (campo == "entry_qtd") {
+        QCOMPARE(j.janela->jogos().size(), std::size_t(3));
+        QVERIFY(area->toPlainText().contains("JOGOS GERADOS COM SUCESSO"));
+    } else {
+        QCOMPARE(area->toPlainText(),
+                 QString("--- ANÁLISE DE HISTÓRICO ---\n\nConcurso 700: 15 ACERTOS"));
+    }
+    // The field keeps its text and the focus, ready for the next try.
+    QCOMPARE(entrada->text(), texto);
+    QVERIFY(j.dialogos->caixas.empty());
+}
+
+void TesteJanela::ordem_de_tabulacao_data() {
+    QTest::addColumn<int>("aba");
+    QTest::addColumn<QStringList>("ordem");
+    QTest::newRow("Gerador Inteligente")
+        << 0 << QStringList{"btn_carregar",  "tabview",      "entry_qtd",  "slider_num",
+                            "check_inedito", "slider_pares", "btn_gerar",  "txt_resultado",
+                            "btn_excel",     "btn_pdf",      "btn_doacao", "btn_carregar"};
+    QTest::newRow("Conferidor de Histórico")
+        << 1 << QStringList{"btn_carregar",  "tabview",       "entry_conferir",
+                            "btn_verificar", "txt_resultado", "btn_excel",
+                            "btn_pdf",       "btn_doacao",    "btn_carregar"};
+}
+
+void TesteJanela::ordem_de_tabulacao() {
+    QFETCH(int, aba);
+    QFETCH(QStringList, ordem);
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    j.achar<QTabWidget>("tabview")->setCurrentIndex(aba);
+    j.janela->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(j.janela.get()));
+    j.achar<QPushButton>("btn_carregar")->setFocus(Qt::OtherFocusReason);
+    QStringList visitados{nome_do_foco()};
+    for (int i = 1; i < ordem.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visitados << nome_do_foco();
+    }
+    QCOMPARE(visitados, ordem);
+    // Shift+Tab walks the same way back.
+    QStringList de_volta{nome_do_foco()};
+    for (int i = 1; i < ordem.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        de_volta << nome_do_foco();
+    }
+    std::reverse(de_volta.begin(), de_volta.end());
+    QCOMPARE(de_volta, ordem);
+}
+
+void TesteJanela::foco_visivel_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<int>("aba");
+    for (const char* nome :
+         {"btn_carregar", "tabview", "entry_qtd", "slider_num", "check_inedito", "slider_pares",
+          "btn_gerar", "txt_resultado", "btn_excel", "btn_pdf", "btn_doacao"}) {
+        QTest::newRow(nome) << nome << 0;
+    }
+    QTest::newRow("entry_conferir") << "entry_conferir" << 1;
+    QTest::newRow("btn_verificar") << "btn_verificar" << 1;
+}
+
+void TesteJanela::foco_visivel() {
+    QFETCH(QString, campo);
+    QFETCH(int, aba);
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    j.achar<QTabWidget>("tabview")->setCurrentIndex(aba);
+    j.janela->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(j.janela.get()));
+    auto* alvo = j.janela->findChild<QWidget*>(campo);
+    QVERIFY(alvo);
+    if (auto* abas = qobject_cast<QTabWidget*>(alvo)) {
+        alvo = abas->tabBar();
+    }
+    // The ring may lie just outside the control.
+    const QRect regiao(alvo->mapTo(j.janela.get(), QPoint(-4, -4)), alvo->size() + QSize(8, 8));
+
+    // Away from the control first: the focus sits on a field far from it.
+    QWidget* outro = campo == "txt_resultado"
+                         ? static_cast<QWidget*>(j.achar<QPushButton>("btn_carregar"))
+                         : j.achar<QPlainTextEdit>("txt_resultado");
+    outro->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage sem_foco = j.janela->grab(regiao).toImage();
+    alvo->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), alvo);
+    QApplication::processEvents();
+    const QImage com_foco = j.janela->grab(regiao).toImage();
+    QCOMPARE(com_foco.size(), sem_foco.size());
+
+    // Light pixels that appear with the focus: the ring, drawn all around the control.
+    int claros = 0;
+    for (int y = 0; y < com_foco.height(); ++y) {
+        for (int x = 0; x < com_foco.width(); ++x) {
+            const QColor antes = sem_foco.pixelColor(x, y);
+            const QColor depois = com_foco.pixelColor(x, y);
+            if (brilho(depois) > 200 && brilho(depois) - brilho(antes) > 80) {
+                ++claros;
+            }
+        }
+    }
+    const double dpr = com_foco.devicePixelRatio();
+    const int perimetro = int(2 * (alvo->width() + alvo->height()) * dpr);
+    QVERIFY2(
+        claros >= perimetro / 2,
+        qPrintable(QString("%1: %2 claros, perímetro %3").arg(campo).arg(claros).arg(perimetro)));
 }
 
 int main(int argc, char* argv[]) {

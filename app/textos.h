@@ -37,6 +37,19 @@ inline constexpr const char* ERRO_SALVAR = "Erro ao salvar: ";
 inline constexpr const char* SALVO_EXCEL = "Salvo!";
 inline constexpr const char* SALVO_PDF = "PDF Salvo!";
 
+// The save dialog.
+inline constexpr const char* TITULO_SALVAR = "Salvar como";
+inline constexpr const char* ROTULO_PASTA = "&Pasta:";
+inline constexpr const char* ROTULO_NOME = "&Nome do arquivo:";
+inline constexpr const char* NOME_PASTA = "Pasta";
+inline constexpr const char* NOME_ARQUIVO = "Nome do arquivo";
+inline constexpr const char* NOME_LISTA_ARQUIVOS = "Arquivos da pasta";
+inline constexpr const char* PASTA_ACIMA = "Pasta acima";
+inline constexpr const char* BOTAO_SALVAR = "&Salvar";
+inline constexpr const char* BOTAO_CANCELAR = "Cancelar";
+inline constexpr const char* PASTA_INEXISTENTE = "A pasta não existe.";
+inline constexpr const char* SUBSTITUIR = "O arquivo %1 já existe. Deseja substituí-lo?";
+
 inline constexpr const char* COR_CARREGAR = "#1f6aa5";
 inline constexpr const char* COR_CARREGADO = "#2ecc71";
 inline constexpr const char* COR_RESUMO = "#f1c40f";

@@ -1,3 +1,4 @@
+#include "dialogo_salvar.h"
 #include "gerador_quinzola.h"
 #include "recursos.h"
 #include "tema.h"
@@ -6,10 +7,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -18,6 +24,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +37,10 @@
 using namespace quinzola;
 
 namespace {
+
+// Set in the environment of the child process that saves through the real dialogs.
+constexpr const char* VARIAVEL_FILHO = "QUINZOLA_TESTE_SALVAR";
+constexpr const char* VARIAVEL_DESTINO = "QUINZOLA_TESTE_DESTINO";
 
 struct Caixa {
     QString tipo;
@@ -300,6 +311,11 @@ private slots:
     void ordem_de_tabulacao();
     void foco_visivel_data();
     void foco_visivel();
+    void salvar_nao_deixa_configuracao_data();
+    void salvar_nao_deixa_configuracao();
+    void dialogo_de_salvar_data();
+    void dialogo_de_salvar();
+    void dialogo_de_salvar_pergunta_antes_de_substituir();
     void resource_path_nas_duas_formas();
 };
 
@@ -1133,9 +1149,200 @@ void TesteJanela::foco_visivel() {
         qPrintable(QString("%1: %2 claros, perímetro %3").arg(campo).arg(claros).arg(perimetro)));
 }
 
+void TesteJanela::salvar_nao_deixa_configuracao_data() {
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<bool>("casa_vazia");
+    QTest::newRow("diálogo do programa") << "programa" << true;
+    // The same run through Qt's file dialog shows that the check sees what that dialog leaves.
+    QTest::newRow("QFileDialog, para comparar") << "qt" << false;
+}
+
+void TesteJanela::salvar_nao_deixa_configuracao() {
+    QFETCH(QString, modo);
+    QFETCH(bool, casa_vazia);
+    QTemporaryDir casa;
+    QTemporaryDir destino;
+    QVERIFY(casa.isValid() && destino.isValid());
+
+    // A child process, so that every per-user folder Qt computes points into the empty one.
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("HOME", casa.path());
+    ambiente.insert("XDG_CONFIG_HOME", casa.filePath("config"));
+    ambiente.insert("XDG_DATA_HOME", casa.filePath("data"));
+    ambiente.insert("XDG_CACHE_HOME", casa.filePath("cache"));
+    ambiente.insert("XDG_STATE_HOME", casa.filePath("state"));
+    ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+    ambiente.insert(VARIAVEL_FILHO, modo);
+    ambiente.insert(VARIAVEL_DESTINO, destino.path());
+    QProcess filho;
+    filho.setProcessEnvironment(ambiente);
+    filho.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(filho.waitForFinished(60000));
+    const QByteArray saida = filho.readAllStandardError();
+    QVERIFY2(filho.exitStatus() == QProcess::NormalExit && filho.exitCode() == 0,
+             saida.constData());
+
+    QCOMPARE(QDir(destino.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"dois.pdf", "um.xlsx"}));
+    QStringList deixados;
+    QDirIterator it(casa.path(),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        deixados << QDir(casa.path()).relativeFilePath(it.next());
+    }
+    if (casa_vazia) {
+        QVERIFY2(deixados.isEmpty(), qPrintable(deixados.join(", ")));
+    } else {
+        QVERIFY2(deixados.contains("config/QtProject.conf"), qPrintable(deixados.join(", ")));
+    }
+}
+
+void TesteJanela::dialogo_de_salvar_data() {
+    QTest::addColumn<QStringList>("digitado");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("sem extensão") << QStringList{"jogos"} << "jogos.xlsx";
+    QTest::newRow("com a extensão") << QStringList{"jogos.xlsx"} << "jogos.xlsx";
+    QTest::newRow("outra extensão fica") << QStringList{"jogos.v2"} << "jogos.v2";
+    QTest::newRow("subpasta no nome") << QStringList{"sub/jogos"} << "sub/jogos.xlsx";
+    QTest::newRow("uma pasta abre a pasta") << QStringList{"sub", "x"} << "sub/x.xlsx";
+    QTest::newRow("pasta inexistente pede outro nome")
+        << QStringList{"nada/jogos", "jogos"} << "jogos.xlsx";
+    QTest::newRow("nome vazio não fecha") << QStringList{"  ", "a"} << "a.xlsx";
+}
+
+void TesteJanela::dialogo_de_salvar() {
+    QFETCH(QStringList, digitado);
+    QFETCH(QString, esperado);
+    QTemporaryDir pasta;
+    QVERIFY(QDir(pasta.path()).mkdir("sub"));
+    DialogoSalvar dialogo(nullptr, pasta.path(), "xlsx");
+    dialogo.show();
+    auto* nome = dialogo.findChild<QLineEdit*>("campo_nome");
+    QVERIFY(nome);
+    for (const QString& texto : digitado) {
+        // Warnings about a missing folder are answered at once.
+        QTimer::singleShot(0, [] {
+            if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                caixa->accept();
+            }
+        });
+        nome->setFocus();
+        nome->setText(texto);
+        QTest::keyClick(nome, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    QCOMPARE(dialogo.result(), int(QDialog::Accepted));
+    QCOMPARE(dialogo.arquivo(), QDir(pasta.path()).absoluteFilePath(esperado));
+    QVERIFY(!QFileInfo::exists(dialogo.arquivo()));
+}
+
+void TesteJanela::dialogo_de_salvar_pergunta_antes_de_substituir() {
+    QTemporaryDir pasta;
+    QFile existente(pasta.filePath("jogos.pdf"));
+    QVERIFY(existente.open(QIODevice::WriteOnly));
+    existente.close();
+    for (const bool substituir : {false, true}) {
+        DialogoSalvar dialogo(nullptr, pasta.path(), "pdf");
+        dialogo.show();
+        QString pergunta;
+        QTimer::singleShot(0, [&] {
+            if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                pergunta = caixa->text();
+                caixa->button(substituir ? QMessageBox::Yes : QMessageBox::No)->click();
+            }
+        });
+        auto* nome = dialogo.findChild<QLineEdit*>("campo_nome");
+        nome->setFocus();
+        nome->setText("jogos");
+        QTest::keyClick(nome, Qt::Key_Return);
+        QCOMPARE(pergunta, QString("O arquivo jogos.pdf já existe. Deseja substituí-lo?"));
+        QCOMPARE(dialogo.result(), substituir ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(dialogo.isVisible(), !substituir);
+        QCOMPARE(dialogo.arquivo(), substituir ? pasta.filePath("jogos.pdf") : QString());
+    }
+}
+
+namespace {
+
+// Qt's own file dialog, as the program used before, to compare against.
+class DialogosComQFileDialog : public DialogosQt {
+public:
+    std::optional<QString> arquivo_para_salvar(QWidget* pai, const QString& sufixo) override {
+        QFileDialog dialogo(pai);
+        dialogo.setAcceptMode(QFileDialog::AcceptSave);
+        dialogo.setFileMode(QFileDialog::AnyFile);
+        dialogo.setDefaultSuffix(sufixo);
+        if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return dialogo.selectedFiles().constFirst();
+    }
+};
+
+// Two saves through the real dialogs, answered by a timer as a user would: type a name, press
+// Enter, close the confirmation.
+int salvar_de_verdade(const QString& modo, const QString& destino) {
+    auto fonte = std::make_shared<FonteRoteirizada>();
+    fonte->enfileirar([](std::stop_token) { return historico({SORTEIO_A}); });
+    DependenciasJanela dep;
+    dep.fonte = fonte;
+    dep.dialogos =
+        modo == "qt" ? std::make_shared<DialogosComQFileDialog>() : std::make_shared<DialogosQt>();
+    dep.semente = 3;
+    GeradorQuinzola janela(dep);
+    janela.show();
+    janela.btn_carregar->click();
+    if (!QTest::qWaitFor([&] { return janela.btn_gerar->isEnabled(); }, 10000)) {
+        qWarning("the history did not load");
+        return 2;
+    }
+    janela.entry_qtd->setText("2");
+    janela.btn_gerar->click();
+
+    QStringList nomes{QDir(destino).filePath("um"), QDir(destino).filePath("dois")};
+    QStringList confirmacoes;
+    QPointer<QWidget> respondido;
+    QTimer respondedor;
+    QObject::connect(&respondedor, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == respondido) {
+            return;
+        }
+        if (auto* caixa = qobject_cast<QMessageBox*>(modal)) {
+            confirmacoes << caixa->text();
+            respondido = caixa;
+            caixa->accept();
+            return;
+        }
+        auto* campo = modal->findChild<QLineEdit*>(modo == "qt" ? "fileNameEdit" : "campo_nome");
+        if (campo && !nomes.isEmpty()) {
+            respondido = modal;
+            campo->setFocus();
+            campo->setText(nomes.takeFirst());
+            QTest::keyClick(campo, Qt::Key_Return);
+        }
+    });
+    respondedor.start(20);
+    janela.btn_excel->click();
+    janela.btn_pdf->click();
+    respondedor.stop();
+    if (confirmacoes != QStringList{"Salvo!", "PDF Salvo!"}) {
+        qWarning("confirmations: %s", qPrintable(confirmacoes.join(" | ")));
+        return 3;
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     aplicar_tema_escuro(app);
+    if (qEnvironmentVariableIsSet(VARIAVEL_FILHO)) {
+        return salvar_de_verdade(qEnvironmentVariable(VARIAVEL_FILHO),
+                                 qEnvironmentVariable(VARIAVEL_DESTINO));
+    }
     TesteJanela teste;
     return QTest::qExec(&teste, argc, argv);
 }

@@ -35,7 +35,6 @@ namespace {
 constexpr int ALTURA_PADRAO = 28;
 // Buttons: a small corner radius, and inner room so no text touches an edge.
 constexpr int RAIO_BOTAO = 6;
-constexpr int BORDA_BOTAO = 2;
 constexpr int PADDING_VERTICAL = 2;
 constexpr int PADDING_HORIZONTAL = 14;
 constexpr const char* COR_TEXTO_BOTAO = "#ffffff";
@@ -62,7 +61,10 @@ QFont fonte_roboto(int pixels, bool negrito) {
     return fonte;
 }
 
-// Share of the window's background mixed into a button's colour when it is disabled.
+// Hover a little lighter, pressed a little darker (percent, as QColor takes them); disabled
+// mixes this share of the window's background into the colour.
+constexpr int CLARO_SOBRE = 112;
+constexpr int ESCURO_PRESSIONADO = 120;
 constexpr double APAGAMENTO = 0.6;
 
 QColor misturar(const QColor& cor, const QColor& fundo, double parte_fundo) {
@@ -74,25 +76,22 @@ QColor misturar(const QColor& cor, const QColor& fundo, double parte_fundo) {
 }
 
 // A flat fill of exactly `cor` with white text: the style's own gradient would lighten it.
-// The border keeps the fill's colour until the button holds the focus.
+// The focus shows as the window's ring around the button, so the fill stays whole.
 void pintar_botao(QPushButton* botao, const QString& cor) {
     const QColor fundo(cor);
-    const QColor apagado = misturar(fundo, QColor(COR_FUNDO), APAGAMENTO);
     botao->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; color: %2; border: %3px solid %1;"
-                       " border-radius: %4px; padding: %5px %6px; }"
-                       "QPushButton:hover { background-color: %7; border-color: %7; }"
-                       "QPushButton:pressed { background-color: %8; border-color: %8; }"
-                       "QPushButton:disabled { background-color: %9; border-color: %9;"
-                       " color: %10; }"
-                       "QPushButton:focus { border-color: %11; }")
+        QStringLiteral("QPushButton { background-color: %1; color: %2; border: none;"
+                       " border-radius: %3px; padding: %4px %5px; }"
+                       "QPushButton:hover { background-color: %6; }"
+                       "QPushButton:pressed { background-color: %7; }"
+                       "QPushButton:disabled { background-color: %8; color: %9; }")
             .arg(fundo.name(), QString::fromLatin1(COR_TEXTO_BOTAO))
-            .arg(BORDA_BOTAO)
             .arg(RAIO_BOTAO)
             .arg(PADDING_VERTICAL)
             .arg(PADDING_HORIZONTAL)
-            .arg(fundo.lighter(112).name(), fundo.darker(120).name(), apagado.name(),
-                 QString::fromLatin1(COR_TEXTO_APAGADO), QString::fromLatin1(COR_FOCO)));
+            .arg(fundo.lighter(CLARO_SOBRE).name(), fundo.darker(ESCURO_PRESSIONADO).name(),
+                 misturar(fundo, QColor(COR_FUNDO), APAGAMENTO).name(),
+                 QString::fromLatin1(COR_TEXTO_APAGADO)));
 }
 
 void pintar_texto(QWidget* widget, const QString& cor) {

@@ -311,6 +311,8 @@ private slots:
     void ordem_de_tabulacao();
     void foco_visivel_data();
     void foco_visivel();
+    void controles_inteiros_data();
+    void controles_inteiros();
     void salvar_nao_deixa_configuracao_data();
     void salvar_nao_deixa_configuracao();
     void dialogo_de_salvar_data();
@@ -1147,6 +1149,66 @@ void TesteJanela::foco_visivel() {
     QVERIFY2(
         claros >= perimetro / 2,
         qPrintable(QString("%1: %2 claros, perímetro %3").arg(campo).arg(claros).arg(perimetro)));
+}
+
+void TesteJanela::controles_inteiros_data() {
+    QTest::addColumn<int>("aba");
+    QTest::addColumn<int>("visiveis");
+    // The header's 3, the result area, the export row's 4, and the tab's own.
+    QTest::newRow("Gerador Inteligente") << 0 << 8 + 11;
+    QTest::newRow("Conferidor de Histórico") << 1 << 8 + 3;
+}
+
+void TesteJanela::controles_inteiros() {
+    QFETCH(int, aba);
+    QFETCH(int, visiveis);
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A, SORTEIO_B, SORTEIO_C}, 3001)));
+    QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    j.achar<QTabWidget>("tabview")->setCurrentIndex(aba);
+    QApplication::processEvents();
+    j.achar<QLineEdit>(aba == 0 ? "entry_qtd" : "entry_conferir")->setFocus();
+
+    const QRect janela = j.janela->rect();
+    std::vector<QWidget*> vistos;
+    for (QWidget* widget : j.janela->findChildren<QWidget*>(
+             QRegularExpression("^(btn|label|entry|slider|check|txt|frame|tab)_"))) {
+        if (!widget->isVisible()) {
+            continue;
+        }
+        vistos.push_back(widget);
+        const QString nome = widget->objectName();
+        const QRect na_janela(widget->mapTo(j.janela.get(), QPoint(0, 0)), widget->size());
+        QVERIFY2(janela.contains(na_janela), qPrintable(nome));
+        QVERIFY2(widget->parentWidget()->rect().contains(widget->geometry()), qPrintable(nome));
+        // Room for the whole text: nothing elided or cut.
+        if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLabel*>(widget)) {
+            const QSize dica = widget->sizeHint();
+            QVERIFY2(widget->width() >= dica.width() && widget->height() >= dica.height(),
+                     qPrintable(QString("%1: %2x%3 para %4x%5")
+                                    .arg(nome)
+                                    .arg(widget->width())
+                                    .arg(widget->height())
+                                    .arg(dica.width())
+                                    .arg(dica.height())));
+        }
+        if (auto* botao = qobject_cast<QPushButton*>(widget)) {
+            QVERIFY2(folga_do_texto(botao) >= 6, qPrintable(nome));
+        }
+        if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QSlider*>(widget)) {
+            QVERIFY2(widget->height() >= widget->minimumSizeHint().height(), qPrintable(nome));
+        }
+    }
+    QCOMPARE(int(vistos.size()), visiveis);
+    // Controls side by side never cover each other.
+    for (QWidget* a : vistos) {
+        for (QWidget* b : vistos) {
+            if (a != b && a->parentWidget() == b->parentWidget()) {
+                QVERIFY2(!a->geometry().intersects(b->geometry()),
+                         qPrintable(a->objectName() + " / " + b->objectName()));
+            }
+        }
+    }
 }
 
 void TesteJanela::salvar_nao_deixa_configuracao_data() {

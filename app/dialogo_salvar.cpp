@@ -1,5 +1,6 @@
 #include "dialogo_salvar.h"
 
+#include "tema.h"
 #include "textos.h"
 
 #include <QDialogButtonBox>
@@ -84,6 +85,7 @@ DialogoSalvar::DialogoSalvar(QWidget* pai, const QString& pasta_inicial, const Q
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     entrar(QDir(pasta_inicial).exists() ? pasta_inicial : QDir::homePath());
+    seguir_foco(this);
     campo_nome_->setFocus();
 }
 

@@ -7,10 +7,8 @@
 #include "tema.h"
 #include "textos.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFocusFrame>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -193,7 +191,7 @@ void GeradorQuinzola::criar_controles() {
     janela->addStretch();
     ordenar_tabulacao();
     ligar_acoes();
-    mostrar_foco();
+    seguir_foco(this);
 }
 
 void GeradorQuinzola::criar_cabecalho(QVBoxLayout* janela) {
@@ -344,14 +342,6 @@ void GeradorQuinzola::ligar_acoes() {
     // Enter in a field presses its button; click() does nothing while the button is disabled.
     connect(entry_qtd, &QLineEdit::returnPressed, btn_gerar, &QPushButton::click);
     connect(entry_conferir, &QLineEdit::returnPressed, btn_verificar, &QPushButton::click);
-}
-
-void GeradorQuinzola::mostrar_foco() {
-    // One ring follows the keyboard focus to whichever control of this window holds it.
-    foco_ = new QFocusFrame(this);
-    connect(qApp, &QApplication::focusChanged, foco_, [this](QWidget*, QWidget* atual) {
-        foco_->setWidget(atual && atual->window() == this ? atual : nullptr);
-    });
 }
 
 void GeradorQuinzola::iniciar_carga() {

@@ -21,7 +21,6 @@
 #include <vector>
 
 class QCheckBox;
-class QFocusFrame;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -79,12 +78,10 @@ private:
     void criar_exportacao(QVBoxLayout* janela);
     void ordenar_tabulacao();
     void ligar_acoes();
-    void mostrar_foco();
 
     std::optional<TabelaHistorico> df_historico;
     std::vector<std::string> colunas_detectadas;
     std::vector<Jogo> jogos_gerados;
-    QFocusFrame* foco_ = nullptr;
 
     void carregar_dados_thread(std::stop_token parar, std::uint64_t id_carga);
     void aplicar_carga(std::uint64_t id_carga, ResultadoCarga resultado);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFocusFrame>
 #include <QFont>
 #include <QPainter>
 #include <QPalette>
@@ -111,6 +112,14 @@ void aplicar_tema_escuro(QApplication& app) {
     QFont fonte("Roboto");
     fonte.setPixelSize(13);
     app.setFont(fonte);
+}
+
+void seguir_foco(QWidget* janela) {
+    auto* anel = new QFocusFrame(janela);
+    QObject::connect(qApp, &QApplication::focusChanged, anel,
+                     [janela, anel](QWidget*, QWidget* atual) {
+                         anel->setWidget(atual && atual->window() == janela ? atual : nullptr);
+                     });
 }
 
 } // namespace quinzola

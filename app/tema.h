@@ -1,6 +1,7 @@
 #pragma once
 
 class QApplication;
+class QWidget;
 
 namespace quinzola {
 
@@ -26,5 +27,8 @@ inline constexpr int MARGEM_FOCO = 3;
 
 // Dark appearance with the blue colour theme, and the Roboto font; set before any window.
 void aplicar_tema_escuro(QApplication& app);
+
+// A light ring that follows the keyboard focus to whichever control of `janela` holds it.
+void seguir_foco(QWidget* janela);
 
 } // namespace quinzola

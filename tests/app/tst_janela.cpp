@@ -246,6 +246,32 @@ int folga_do_texto(QPushButton* botao) {
     return std::min({esquerda, img.width() - 1 - direita, topo, img.height() - 1 - base});
 }
 
+// Light pixels that appear around `alvo` when the keyboard focus moves to it from `outro`, in
+// logical pixels: the ring, which may lie just outside the control.
+int claros_com_o_foco(QWidget* alvo, QWidget* outro) {
+    QWidget* janela = alvo->window();
+    const QRect regiao(alvo->mapTo(janela, QPoint(-4, -4)), alvo->size() + QSize(8, 8));
+    outro->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage sem_foco = janela->grab(regiao).toImage().scaled(regiao.size());
+    alvo->setFocus(Qt::TabFocusReason);
+    if (!QTest::qWaitFor([alvo] { return QApplication::focusWidget() == alvo; }, 1000)) {
+        return 0;
+    }
+    QApplication::processEvents();
+    const QImage com_foco = janela->grab(regiao).toImage().scaled(regiao.size());
+    int claros = 0;
+    for (int y = 0; y < com_foco.height(); ++y) {
+        for (int x = 0; x < com_foco.width(); ++x) {
+            const int depois = brilho(com_foco.pixelColor(x, y));
+            if (depois > 200 && depois - brilho(sem_foco.pixelColor(x, y)) > 80) {
+                ++claros;
+            }
+        }
+    }
+    return claros;
+}
+
 // Which control the keyboard focus is on, by field name; the tab bar counts as its tab view.
 QString nome_do_foco() {
     QWidget* foco = QApplication::focusWidget();
@@ -311,6 +337,7 @@ private slots:
     void ordem_de_tabulacao();
     void foco_visivel_data();
     void foco_visivel();
+    void foco_visivel_no_dialogo_de_salvar();
     void controles_inteiros_data();
     void controles_inteiros();
     void salvar_nao_deixa_configuracao_data();
@@ -1117,38 +1144,33 @@ void TesteJanela::foco_visivel() {
     if (auto* abas = qobject_cast<QTabWidget*>(alvo)) {
         alvo = abas->tabBar();
     }
-    // The ring may lie just outside the control.
-    const QRect regiao(alvo->mapTo(j.janela.get(), QPoint(-4, -4)), alvo->size() + QSize(8, 8));
-
     // Away from the control first: the focus sits on a field far from it.
     QWidget* outro = campo == "txt_resultado"
                          ? static_cast<QWidget*>(j.achar<QPushButton>("btn_carregar"))
                          : j.achar<QPlainTextEdit>("txt_resultado");
-    outro->setFocus(Qt::TabFocusReason);
-    QApplication::processEvents();
-    const QImage sem_foco = j.janela->grab(regiao).toImage();
-    alvo->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), alvo);
-    QApplication::processEvents();
-    const QImage com_foco = j.janela->grab(regiao).toImage();
-    QCOMPARE(com_foco.size(), sem_foco.size());
-
-    // Light pixels that appear with the focus: the ring, drawn all around the control.
-    int claros = 0;
-    for (int y = 0; y < com_foco.height(); ++y) {
-        for (int x = 0; x < com_foco.width(); ++x) {
-            const QColor antes = sem_foco.pixelColor(x, y);
-            const QColor depois = com_foco.pixelColor(x, y);
-            if (brilho(depois) > 200 && brilho(depois) - brilho(antes) > 80) {
-                ++claros;
-            }
-        }
-    }
-    const double dpr = com_foco.devicePixelRatio();
-    const int perimetro = int(2 * (alvo->width() + alvo->height()) * dpr);
+    const int claros = claros_com_o_foco(alvo, outro);
+    const int perimetro = 2 * (alvo->width() + alvo->height());
     QVERIFY2(
         claros >= perimetro / 2,
         qPrintable(QString("%1: %2 claros, perímetro %3").arg(campo).arg(claros).arg(perimetro)));
+}
+
+void TesteJanela::foco_visivel_no_dialogo_de_salvar() {
+    QTemporaryDir pasta;
+    DialogoSalvar dialogo(nullptr, pasta.path(), "pdf");
+    dialogo.show();
+    dialogo.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialogo));
+    auto* nome = dialogo.findChild<QLineEdit*>("campo_nome");
+    for (const char* campo : {"campo_pasta", "lista_arquivos", "btn_acima"}) {
+        auto* alvo = dialogo.findChild<QWidget*>(campo);
+        QVERIFY2(alvo, campo);
+        const int claros = claros_com_o_foco(alvo, nome);
+        const int perimetro = 2 * (alvo->width() + alvo->height());
+        QVERIFY2(claros >= perimetro / 2,
+                 qPrintable(
+                     QString("%1: %2 claros, perímetro %3").arg(campo).arg(claros).arg(perimetro)));
+    }
 }
 
 void TesteJanela::controles_inteiros_data() {

@@ -69,8 +69,11 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
-    // One builder per visual group, top to bottom.
-    void criar_controles();
+    std::optional<TabelaHistorico> df_historico;
+    std::vector<std::string> colunas_detectadas;
+    std::vector<Jogo> jogos_gerados;
+
+    // What criar_controles calls: one builder per visual group, top to bottom, then the wiring.
     void criar_cabecalho(QVBoxLayout* janela);
     void criar_aba_gerar();
     void criar_aba_conferir();
@@ -78,11 +81,7 @@ private:
     void criar_exportacao(QVBoxLayout* janela);
     void ordenar_tabulacao();
     void ligar_acoes();
-
-    std::optional<TabelaHistorico> df_historico;
-    std::vector<std::string> colunas_detectadas;
-    std::vector<Jogo> jogos_gerados;
-
+    void criar_controles();
     void carregar_dados_thread(std::stop_token parar, std::uint64_t id_carga);
     void aplicar_carga(std::uint64_t id_carga, ResultadoCarga resultado);
     // Marks the window closed and asks every running load to stop.

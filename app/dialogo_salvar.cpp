@@ -18,6 +18,34 @@
 
 namespace quinzola {
 
+namespace {
+
+// The folder's entries with column titles in the program's language.
+class ModeloArquivos : public QFileSystemModel {
+public:
+    using QFileSystemModel::QFileSystemModel;
+
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override {
+        if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole) {
+            switch (secao) {
+            case 0:
+                return QString(textos::COLUNA_NOME);
+            case 1:
+                return QString(textos::COLUNA_TAMANHO);
+            case 2:
+                return QString(textos::COLUNA_TIPO);
+            case 3:
+                return QString(textos::COLUNA_DATA);
+            default:
+                break;
+            }
+        }
+        return QFileSystemModel::headerData(secao, orientacao, papel);
+    }
+};
+
+} // namespace
+
 DialogoSalvar::DialogoSalvar(QWidget* pai, const QString& pasta_inicial, const QString& sufixo)
     : QDialog(pai), sufixo_(sufixo) {
     setWindowTitle(textos::TITULO_SALVAR);
@@ -32,7 +60,7 @@ DialogoSalvar::DialogoSalvar(QWidget* pai, const QString& pasta_inicial, const Q
     acima->setToolTip(textos::PASTA_ACIMA);
     acima->setAccessibleName(textos::PASTA_ACIMA);
 
-    modelo_ = new QFileSystemModel(this);
+    modelo_ = new ModeloArquivos(this);
     modelo_->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     modelo_->setNameFilters({QStringLiteral("*.") + sufixo});
     modelo_->setNameFilterDisables(false);
@@ -46,6 +74,8 @@ DialogoSalvar::DialogoSalvar(QWidget* pai, const QString& pasta_inicial, const Q
     lista_->setSortingEnabled(true);
     lista_->sortByColumn(0, Qt::AscendingOrder);
     lista_->setColumnWidth(0, 300);
+    // The kind is plain from the name filter, and the system describes it in its own language.
+    lista_->hideColumn(2);
 
     campo_nome_ = new QLineEdit(this);
     campo_nome_->setObjectName("campo_nome");

@@ -47,6 +47,10 @@ inline constexpr const char* NOME_LISTA_ARQUIVOS = "Arquivos da pasta";
 inline constexpr const char* PASTA_ACIMA = "Pasta acima";
 inline constexpr const char* BOTAO_SALVAR = "&Salvar";
 inline constexpr const char* BOTAO_CANCELAR = "Cancelar";
+inline constexpr const char* COLUNA_NOME = "Nome";
+inline constexpr const char* COLUNA_TAMANHO = "Tamanho";
+inline constexpr const char* COLUNA_TIPO = "Tipo";
+inline constexpr const char* COLUNA_DATA = "Modificado em";
 inline constexpr const char* PASTA_INEXISTENTE = "A pasta não existe.";
 inline constexpr const char* SUBSTITUIR = "O arquivo %1 já existe. Deseja substituí-lo?";
 

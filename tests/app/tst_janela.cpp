@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <atomic>
@@ -344,6 +346,7 @@ private slots:
     void salvar_nao_deixa_configuracao();
     void dialogo_de_salvar_data();
     void dialogo_de_salvar();
+    void dialogo_de_salvar_lista_e_navega();
     void dialogo_de_salvar_pergunta_antes_de_substituir();
     void resource_path_nas_duas_formas();
 };
@@ -1319,6 +1322,57 @@ void TesteJanela::dialogo_de_salvar() {
     QCOMPARE(dialogo.result(), int(QDialog::Accepted));
     QCOMPARE(dialogo.arquivo(), QDir(pasta.path()).absoluteFilePath(esperado));
     QVERIFY(!QFileInfo::exists(dialogo.arquivo()));
+}
+
+void TesteJanela::dialogo_de_salvar_lista_e_navega() {
+    QTemporaryDir pasta;
+    QVERIFY(QDir(pasta.path()).mkdir("sub"));
+    for (const char* nome : {"a.xlsx", "b.pdf"}) {
+        QFile arquivo(pasta.filePath(nome));
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+    }
+    DialogoSalvar dialogo(nullptr, pasta.path(), "xlsx");
+    dialogo.show();
+    auto* lista = dialogo.findChild<QTreeView*>("lista_arquivos");
+    QVERIFY(lista);
+    auto* modelo = lista->model();
+    QCOMPARE(modelo->headerData(0, Qt::Horizontal).toString(), QString("Nome"));
+    QCOMPARE(modelo->headerData(1, Qt::Horizontal).toString(), QString("Tamanho"));
+    QCOMPARE(modelo->headerData(3, Qt::Horizontal).toString(), QString("Modificado em"));
+    // Only this kind of file, and the folders.
+    const auto nomes = [&] {
+        QStringList vistos;
+        for (int r = 0; r < modelo->rowCount(lista->rootIndex()); ++r) {
+            vistos << modelo->index(r, 0, lista->rootIndex()).data().toString();
+        }
+        vistos.sort();
+        return vistos;
+    };
+    QTRY_COMPARE(nomes(), QStringList({"a.xlsx", "sub"}));
+
+    // Enter on a folder opens it; the button above goes back.
+    QModelIndex sub;
+    for (int r = 0; r < modelo->rowCount(lista->rootIndex()); ++r) {
+        if (modelo->index(r, 0, lista->rootIndex()).data().toString() == "sub") {
+            sub = modelo->index(r, 0, lista->rootIndex());
+        }
+    }
+    lista->setFocus();
+    lista->setCurrentIndex(sub);
+    QTest::keyClick(lista, Qt::Key_Return);
+    QCOMPARE(dialogo.pasta(), QDir(pasta.filePath("sub")).absolutePath());
+    QVERIFY(dialogo.isVisible());
+    QTest::mouseClick(dialogo.findChild<QToolButton*>("btn_acima"), Qt::LeftButton);
+    QCOMPARE(dialogo.pasta(), QDir(pasta.path()).absolutePath());
+
+    // A folder typed in the folder field, then Enter, opens it without closing the dialog.
+    auto* campo_pasta = dialogo.findChild<QLineEdit*>("campo_pasta");
+    campo_pasta->setFocus();
+    campo_pasta->setText(pasta.filePath("sub"));
+    QTest::keyClick(campo_pasta, Qt::Key_Return);
+    QCOMPARE(dialogo.pasta(), QDir(pasta.filePath("sub")).absolutePath());
+    QVERIFY(dialogo.isVisible());
+    QCOMPARE(dialogo.result(), 0);
 }
 
 void TesteJanela::dialogo_de_salvar_pergunta_antes_de_substituir() {

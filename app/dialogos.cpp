@@ -1,7 +1,11 @@
 #include "dialogos.h"
 
-#include <QFileDialog>
+#include "dialogo_salvar.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace quinzola {
 
@@ -18,15 +22,18 @@ void DialogosQt::informacao(QWidget* pai, const QString& titulo, const QString& 
 }
 
 std::optional<QString> DialogosQt::arquivo_para_salvar(QWidget* pai, const QString& sufixo) {
-    // An object rather than the static helper: only the object takes a default suffix.
-    QFileDialog dialogo(pai);
-    dialogo.setAcceptMode(QFileDialog::AcceptSave);
-    dialogo.setFileMode(QFileDialog::AnyFile);
-    dialogo.setDefaultSuffix(sufixo);
-    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) {
+    // Not QFileDialog: it saves its state to disk whenever it closes.
+    if (ultima_pasta_.isEmpty()) {
+        const QString documentos =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        ultima_pasta_ = QDir(documentos).exists() ? documentos : QDir::homePath();
+    }
+    DialogoSalvar dialogo(pai, ultima_pasta_, sufixo);
+    if (dialogo.exec() != QDialog::Accepted || dialogo.arquivo().isEmpty()) {
         return std::nullopt;
     }
-    return dialogo.selectedFiles().constFirst();
+    ultima_pasta_ = QFileInfo(dialogo.arquivo()).absolutePath();
+    return dialogo.arquivo();
 }
 
 } // namespace quinzola

@@ -15,7 +15,7 @@ public:
     virtual void erro(QWidget* pai, const QString& titulo, const QString& texto) = 0;
     virtual void aviso(QWidget* pai, const QString& titulo, const QString& texto) = 0;
     virtual void informacao(QWidget* pai, const QString& titulo, const QString& texto) = 0;
-    // The system's save dialog; `sufixo` is added to a name given without one. Nothing on cancel.
+    // A save dialog; `sufixo` is added to a name given without one. Nothing on cancel.
     virtual std::optional<QString> arquivo_para_salvar(QWidget* pai, const QString& sufixo) = 0;
 };
 
@@ -25,6 +25,10 @@ public:
     void aviso(QWidget* pai, const QString& titulo, const QString& texto) override;
     void informacao(QWidget* pai, const QString& titulo, const QString& texto) override;
     std::optional<QString> arquivo_para_salvar(QWidget* pai, const QString& sufixo) override;
+
+private:
+    // The folder of the last save, for this run only.
+    QString ultima_pasta_;
 };
 
 } // namespace quinzola

@@ -31,6 +31,11 @@ namespace {
 
 // Height of entries and of buttons without a height of their own.
 constexpr int ALTURA_PADRAO = 28;
+// Buttons: a small corner radius, and inner room so no text touches an edge.
+constexpr int RAIO_BOTAO = 6;
+constexpr int PADDING_VERTICAL = 2;
+constexpr int PADDING_HORIZONTAL = 14;
+constexpr const char* COR_TEXTO_BOTAO = "#ffffff";
 
 QString qs(const std::string& texto) {
     return QString::fromStdString(texto);
@@ -54,15 +59,37 @@ QFont fonte_roboto(int pixels, bool negrito) {
     return fonte;
 }
 
+// Hover a little lighter, pressed a little darker (percent, as QColor takes them); disabled
+// mixes this share of the window's background into the colour.
+constexpr int CLARO_SOBRE = 112;
+constexpr int ESCURO_PRESSIONADO = 120;
+constexpr double APAGAMENTO = 0.6;
+
+QColor misturar(const QColor& cor, const QColor& fundo, double parte_fundo) {
+    const auto canal = [parte_fundo](int a, int b) {
+        return static_cast<int>(a * (1.0 - parte_fundo) + b * parte_fundo + 0.5);
+    };
+    return QColor(canal(cor.red(), fundo.red()), canal(cor.green(), fundo.green()),
+                  canal(cor.blue(), fundo.blue()));
+}
+
+// A flat fill of exactly `cor` with white text: the style's own gradient would lighten it.
+// The focus shows as the window's ring around the button, so the fill stays whole.
 void pintar_botao(QPushButton* botao, const QString& cor) {
-    QPalette paleta = botao->palette();
     const QColor fundo(cor);
-    paleta.setColor(QPalette::Active, QPalette::Button, fundo);
-    paleta.setColor(QPalette::Inactive, QPalette::Button, fundo);
-    paleta.setColor(QPalette::Disabled, QPalette::Button, fundo.darker(160));
-    paleta.setColor(QPalette::Active, QPalette::ButtonText, Qt::white);
-    paleta.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::white);
-    botao->setPalette(paleta);
+    botao->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: %2; border: none;"
+                       " border-radius: %3px; padding: %4px %5px; }"
+                       "QPushButton:hover { background-color: %6; }"
+                       "QPushButton:pressed { background-color: %7; }"
+                       "QPushButton:disabled { background-color: %8; color: %9; }")
+            .arg(fundo.name(), QString::fromLatin1(COR_TEXTO_BOTAO))
+            .arg(RAIO_BOTAO)
+            .arg(PADDING_VERTICAL)
+            .arg(PADDING_HORIZONTAL)
+            .arg(fundo.lighter(CLARO_SOBRE).name(), fundo.darker(ESCURO_PRESSIONADO).name(),
+                 misturar(fundo, QColor(COR_FUNDO), APAGAMENTO).name(),
+                 QString::fromLatin1(COR_TEXTO_APAGADO)));
 }
 
 void pintar_texto(QWidget* widget, const QString& cor) {
@@ -105,9 +132,11 @@ QVBoxLayout* pilha(QWidget* pai) {
     return layout;
 }
 
+// A row of controls with room above and below for the focus ring; callers take that room off
+// the row's spacing, so the controls sit where the layout puts them.
 QGridLayout* grade(QWidget* pai) {
     auto* layout = new QGridLayout(pai);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(0, MARGEM_FOCO, 0, MARGEM_FOCO);
     layout->setSpacing(0);
     return layout;
 }
@@ -154,7 +183,18 @@ void GeradorQuinzola::criar_controles() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
     auto* janela = pilha(central);
+    criar_cabecalho(janela);
+    criar_aba_gerar();
+    criar_aba_conferir();
+    criar_resultado(janela);
+    criar_exportacao(janela);
+    janela->addStretch();
+    ordenar_tabulacao();
+    ligar_acoes();
+    seguir_foco(this);
+}
 
+void GeradorQuinzola::criar_cabecalho(QVBoxLayout* janela) {
     auto* titulo = new QLabel(textos::TITULO_PAINEL);
     titulo->setFont(fonte_roboto(26, true));
     empilhar(janela, titulo, 20);
@@ -167,11 +207,9 @@ void GeradorQuinzola::criar_controles() {
 
     frame_stats = controle<QFrame>("frame_stats");
     frame_stats->setAutoFillBackground(true);
-    {
-        QPalette paleta = frame_stats->palette();
-        paleta.setColor(QPalette::Window, QColor(COR_PAINEL));
-        frame_stats->setPalette(paleta);
-    }
+    QPalette paleta = frame_stats->palette();
+    paleta.setColor(QPalette::Window, QColor(COR_PAINEL));
+    frame_stats->setPalette(paleta);
     empilhar(janela, frame_stats, 5, 50, true);
     auto* stats = pilha(frame_stats);
     label_stats = controle<QLabel>("label_stats", textos::AGUARDANDO);
@@ -186,27 +224,29 @@ void GeradorQuinzola::criar_controles() {
     tabview->addTab(tab_conferir, textos::ABA_CONFERIR);
     tabview->setCurrentIndex(0);
     empilhar(janela, tabview, 10, 20);
+}
 
+void GeradorQuinzola::criar_aba_gerar() {
     auto* gerar = pilha(tab_gerar);
     auto* frame_inputs = controle<QWidget>("frame_inputs");
-    empilhar(gerar, frame_inputs, 10);
+    empilhar(gerar, frame_inputs, 10 - MARGEM_FOCO);
     auto* inputs = grade(frame_inputs);
     entry_qtd = controle<QLineEdit>("entry_qtd");
     entry_qtd->setPlaceholderText(textos::PLACEHOLDER_QTD);
     entry_qtd->setFixedSize(120, ALTURA_PADRAO);
-    entry_qtd->setAccessibleName("Quantidade de jogos");
+    entry_qtd->setAccessibleName(textos::NOME_QTD);
     na_grade(inputs, entry_qtd, 0, 10, 10);
     label_num_valor = controle<QLabel>("label_num_valor", qs(texto_numeros(15)));
     label_num_valor->setFont(fonte_roboto(13, true));
     na_grade(inputs, label_num_valor, 1, 5, 5);
-    slider_num = slider("slider_num", 15, 20, 15, 200, "Números por jogo");
+    slider_num = slider("slider_num", 15, 20, 15, 200, textos::NOME_SLIDER_NUM);
     na_grade(inputs, slider_num, 2, 10, 10);
     label_chance = controle<QLabel>("label_chance", qs(texto_chance(15)));
     pintar_texto(label_chance, textos::COR_CHANCE);
     na_grade(inputs, label_chance, 3, 10, 10);
 
     auto* frame_filtros = controle<QWidget>("frame_filtros");
-    empilhar(gerar, frame_filtros, 10);
+    empilhar(gerar, frame_filtros, 10 - MARGEM_FOCO);
     auto* filtros = grade(frame_filtros);
     check_inedito = controle<QCheckBox>("check_inedito", textos::INEDITOS);
     check_inedito->setChecked(true);
@@ -214,7 +254,7 @@ void GeradorQuinzola::criar_controles() {
     label_pares_valor = controle<QLabel>("label_pares_valor", qs(texto_pares(8)));
     label_pares_valor->setFont(fonte_roboto(13, true));
     na_grade(filtros, label_pares_valor, 1, 20, 5);
-    slider_pares = slider("slider_pares", 5, 12, 8, 150, "Pares por jogo");
+    slider_pares = slider("slider_pares", 5, 12, 8, 150, textos::NOME_SLIDER_PARES);
     na_grade(filtros, slider_pares, 2, 10, 10);
 
     btn_gerar = controle<QPushButton>("btn_gerar", textos::GERAR);
@@ -223,12 +263,14 @@ void GeradorQuinzola::criar_controles() {
     btn_gerar->setEnabled(false);
     empilhar(gerar, btn_gerar, 15);
     gerar->addStretch();
+}
 
+void GeradorQuinzola::criar_aba_conferir() {
     auto* conferir = pilha(tab_conferir);
     entry_conferir = controle<QLineEdit>("entry_conferir");
     entry_conferir->setPlaceholderText(textos::PLACEHOLDER_CONFERIR);
     entry_conferir->setFixedSize(500, ALTURA_PADRAO);
-    entry_conferir->setAccessibleName("Dezenas a conferir");
+    entry_conferir->setAccessibleName(textos::NOME_CONFERIR);
     empilhar(conferir, entry_conferir, 20);
     btn_verificar = controle<QPushButton>("btn_verificar", textos::VERIFICAR);
     pintar_botao(btn_verificar, textos::COR_VERIFICAR);
@@ -236,7 +278,9 @@ void GeradorQuinzola::criar_controles() {
     btn_verificar->setEnabled(false);
     empilhar(conferir, btn_verificar, 10);
     conferir->addStretch();
+}
 
+void GeradorQuinzola::criar_resultado(QVBoxLayout* janela) {
     txt_resultado = controle<QPlainTextEdit>("txt_resultado");
     txt_resultado->setFixedSize(780, 280);
     QFont mono;
@@ -247,17 +291,19 @@ void GeradorQuinzola::criar_controles() {
     mono.setPixelSize(15);
     txt_resultado->setFont(mono);
     txt_resultado->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txt_resultado->setAccessibleName("Resultado");
-    {
-        QPalette paleta = txt_resultado->palette();
-        paleta.setColor(QPalette::Base, QColor("#1d1e1e"));
-        txt_resultado->setPalette(paleta);
-    }
+    // Tab leaves the area, so a keyboard user is never trapped in it.
+    txt_resultado->setTabChangesFocus(true);
+    txt_resultado->setAccessibleName(textos::NOME_RESULTADO);
+    QPalette paleta = txt_resultado->palette();
+    paleta.setColor(QPalette::Base, QColor(COR_AREA_RESULTADO));
+    txt_resultado->setPalette(paleta);
     empilhar(janela, txt_resultado, 15);
+}
 
+void GeradorQuinzola::criar_exportacao(QVBoxLayout* janela) {
     frame_export = controle<QFrame>("frame_export");
     grade(frame_export);
-    empilhar(janela, frame_export, 10);
+    empilhar(janela, frame_export, 10 - MARGEM_FOCO);
     btn_excel = controle<QPushButton>("btn_excel", textos::SALVAR_EXCEL, frame_export);
     btn_pdf = controle<QPushButton>("btn_pdf", textos::SALVAR_PDF, frame_export);
     btn_doacao = controle<QPushButton>("btn_doacao", textos::DOACAO, frame_export);
@@ -270,14 +316,19 @@ void GeradorQuinzola::criar_controles() {
         // Not placed until the first listing.
         botao->hide();
     }
-    janela->addStretch();
+}
 
-    for (QPushButton* botao :
-         {btn_carregar, btn_gerar, btn_verificar, btn_excel, btn_pdf, btn_doacao}) {
-        botao->setAccessibleName(botao->text());
+void GeradorQuinzola::ordenar_tabulacao() {
+    // Top to bottom, and left to right within a row; a hidden tab's controls are skipped.
+    QWidget* const ordem[] = {btn_carregar, tabview,   entry_qtd,      slider_num,    check_inedito,
+                              slider_pares, btn_gerar, entry_conferir, btn_verificar, txt_resultado,
+                              btn_excel,    btn_pdf,   btn_doacao};
+    for (std::size_t i = 1; i < std::size(ordem); ++i) {
+        setTabOrder(ordem[i - 1], ordem[i]);
     }
-    check_inedito->setAccessibleName(check_inedito->text());
+}
 
+void GeradorQuinzola::ligar_acoes() {
     connect(btn_carregar, &QPushButton::clicked, this, &GeradorQuinzola::iniciar_carga);
     connect(slider_num, &QSlider::valueChanged, this,
             [this](int valor) { ao_mudar_slider(valor); });
@@ -288,6 +339,9 @@ void GeradorQuinzola::criar_controles() {
     connect(btn_excel, &QPushButton::clicked, this, &GeradorQuinzola::salvar_excel);
     connect(btn_pdf, &QPushButton::clicked, this, &GeradorQuinzola::salvar_pdf);
     connect(btn_doacao, &QPushButton::clicked, this, &GeradorQuinzola::mostrar_doacao);
+    // Enter in a field presses its button; click() does nothing while the button is disabled.
+    connect(entry_qtd, &QLineEdit::returnPressed, btn_gerar, &QPushButton::click);
+    connect(entry_conferir, &QLineEdit::returnPressed, btn_verificar, &QPushButton::click);
 }
 
 void GeradorQuinzola::iniciar_carga() {

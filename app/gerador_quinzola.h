@@ -28,6 +28,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSlider;
 class QTabWidget;
+class QVBoxLayout;
 class QWidget;
 
 namespace quinzola {
@@ -59,15 +60,27 @@ public:
     void salvar_pdf();
     void mostrar_doacao();
 
-    // State.
-    std::optional<TabelaHistorico> df_historico;
-    std::vector<std::string> colunas_detectadas;
-    std::vector<Jogo> jogos_gerados;
+    // Read access to the state, which only the actions change.
+    const std::optional<TabelaHistorico>& historico() const { return df_historico; }
+    const std::vector<std::string>& colunas() const { return colunas_detectadas; }
+    const std::vector<Jogo>& jogos() const { return jogos_gerados; }
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
+    std::optional<TabelaHistorico> df_historico;
+    std::vector<std::string> colunas_detectadas;
+    std::vector<Jogo> jogos_gerados;
+
+    // What criar_controles calls: one builder per visual group, top to bottom, then the wiring.
+    void criar_cabecalho(QVBoxLayout* janela);
+    void criar_aba_gerar();
+    void criar_aba_conferir();
+    void criar_resultado(QVBoxLayout* janela);
+    void criar_exportacao(QVBoxLayout* janela);
+    void ordenar_tabulacao();
+    void ligar_acoes();
     void criar_controles();
     void carregar_dados_thread(std::stop_token parar, std::uint64_t id_carga);
     void aplicar_carga(std::uint64_t id_carga, ResultadoCarga resultado);

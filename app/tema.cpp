@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFocusFrame>
 #include <QFont>
 #include <QPainter>
 #include <QPalette>
+#include <QPen>
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -13,10 +15,39 @@ namespace quinzola {
 
 namespace {
 
-// Fusion with the tabs centred above a rounded, flat page.
+constexpr int LARGURA_FOCO = 2;
+
+// Fusion with the tabs centred above a rounded, flat page, and a light focus ring that shows on
+// the dark background.
 class EstiloQuinzola : public QProxyStyle {
 public:
     EstiloQuinzola() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+
+    void drawControl(ControlElement elemento, const QStyleOption* opcao, QPainter* pintor,
+                     const QWidget* widget) const override {
+        if (elemento == CE_FocusFrame) {
+            // The frame sits under the control, so only the ring in its margin shows.
+            pintor->save();
+            pintor->setRenderHint(QPainter::Antialiasing);
+            QPen caneta{QColor(COR_FOCO)};
+            caneta.setWidthF(LARGURA_FOCO);
+            pintor->setPen(caneta);
+            pintor->setBrush(Qt::NoBrush);
+            const qreal meio = LARGURA_FOCO / 2.0;
+            pintor->drawRoundedRect(QRectF(opcao->rect).adjusted(meio, meio, -meio, -meio), 4, 4);
+            pintor->restore();
+            return;
+        }
+        QProxyStyle::drawControl(elemento, opcao, pintor, widget);
+    }
+
+    int pixelMetric(PixelMetric metrica, const QStyleOption* opcao,
+                    const QWidget* widget) const override {
+        if (metrica == PM_FocusFrameHMargin || metrica == PM_FocusFrameVMargin) {
+            return MARGEM_FOCO;
+        }
+        return QProxyStyle::pixelMetric(metrica, opcao, widget);
+    }
 
     void drawPrimitive(PrimitiveElement elemento, const QStyleOption* opcao, QPainter* pintor,
                        const QWidget* widget) const override {
@@ -46,33 +77,33 @@ public:
 void aplicar_tema_escuro(QApplication& app) {
     app.setStyle(new EstiloQuinzola);
 
-    const QColor fundo("#242424");
-    const QColor texto("#dce4ee");
-    const QColor texto_apagado("#7c8187");
-    const QColor campo("#343638");
+    const QColor fundo(COR_FUNDO);
+    const QColor texto(COR_TEXTO);
+    const QColor texto_apagado(COR_TEXTO_APAGADO);
+    const QColor campo(COR_CAMPO);
     const QColor azul(COR_AZUL_TEMA);
 
     QPalette paleta;
     paleta.setColor(QPalette::Window, fundo);
     paleta.setColor(QPalette::WindowText, texto);
     paleta.setColor(QPalette::Base, campo);
-    paleta.setColor(QPalette::AlternateBase, QColor("#2b2b2b"));
+    paleta.setColor(QPalette::AlternateBase, QColor(COR_PAINEL));
     paleta.setColor(QPalette::ToolTipBase, campo);
     paleta.setColor(QPalette::ToolTipText, texto);
-    paleta.setColor(QPalette::PlaceholderText, QColor("#9ea4aa"));
+    paleta.setColor(QPalette::PlaceholderText, QColor(COR_PLACEHOLDER));
     paleta.setColor(QPalette::Text, texto);
-    // Buttons without a colour of their own get the theme's blue from the window.
+    // Grey for any button without a colour of its own; the window paints its buttons itself.
     paleta.setColor(QPalette::Button, QColor(COR_CINZA));
     paleta.setColor(QPalette::ButtonText, texto);
     paleta.setColor(QPalette::BrightText, Qt::white);
     paleta.setColor(QPalette::Highlight, azul);
     paleta.setColor(QPalette::HighlightedText, Qt::white);
-    paleta.setColor(QPalette::Link, QColor("#3b8ed0"));
-    paleta.setColor(QPalette::Light, QColor("#4a4d50"));
-    paleta.setColor(QPalette::Midlight, QColor("#3a3d40"));
-    paleta.setColor(QPalette::Mid, QColor("#303234"));
-    paleta.setColor(QPalette::Dark, QColor("#1d1e1e"));
-    paleta.setColor(QPalette::Shadow, QColor("#101010"));
+    paleta.setColor(QPalette::Link, QColor(COR_LINK));
+    paleta.setColor(QPalette::Light, QColor(COR_CINZA));
+    paleta.setColor(QPalette::Midlight, QColor(COR_BORDA));
+    paleta.setColor(QPalette::Mid, QColor(COR_MEIO));
+    paleta.setColor(QPalette::Dark, QColor(COR_AREA_RESULTADO));
+    paleta.setColor(QPalette::Shadow, QColor(COR_SOMBRA));
     for (const auto papel : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         paleta.setColor(QPalette::Disabled, papel, texto_apagado);
     }
@@ -81,6 +112,14 @@ void aplicar_tema_escuro(QApplication& app) {
     QFont fonte("Roboto");
     fonte.setPixelSize(13);
     app.setFont(fonte);
+}
+
+void seguir_foco(QWidget* janela) {
+    auto* anel = new QFocusFrame(janela);
+    QObject::connect(qApp, &QApplication::focusChanged, anel,
+                     [janela, anel](QWidget*, QWidget* atual) {
+                         anel->setWidget(atual && atual->window() == janela ? atual : nullptr);
+                     });
 }
 
 } // namespace quinzola

@@ -19,6 +19,13 @@ inline constexpr const char* SALVAR_EXCEL = "Salvar Excel";
 inline constexpr const char* SALVAR_PDF = "Salvar PDF";
 inline constexpr const char* DOACAO = "$ Doação";
 
+// Names a screen reader says for the controls that show no text of their own.
+inline constexpr const char* NOME_QTD = "Quantidade de jogos";
+inline constexpr const char* NOME_SLIDER_NUM = "Números por jogo";
+inline constexpr const char* NOME_SLIDER_PARES = "Pares por jogo";
+inline constexpr const char* NOME_CONFERIR = "Dezenas a conferir";
+inline constexpr const char* NOME_RESULTADO = "Resultado";
+
 inline constexpr const char* TITULO_ERRO = "Erro";
 inline constexpr const char* TITULO_AVISO = "Aviso";
 inline constexpr const char* TITULO_OK = "OK";
@@ -29,6 +36,23 @@ inline constexpr const char* ERRO_CONFERIR = "Insira dezenas válidas.";
 inline constexpr const char* ERRO_SALVAR = "Erro ao salvar: ";
 inline constexpr const char* SALVO_EXCEL = "Salvo!";
 inline constexpr const char* SALVO_PDF = "PDF Salvo!";
+
+// The save dialog.
+inline constexpr const char* TITULO_SALVAR = "Salvar como";
+inline constexpr const char* ROTULO_PASTA = "&Pasta:";
+inline constexpr const char* ROTULO_NOME = "&Nome do arquivo:";
+inline constexpr const char* NOME_PASTA = "Pasta";
+inline constexpr const char* NOME_ARQUIVO = "Nome do arquivo";
+inline constexpr const char* NOME_LISTA_ARQUIVOS = "Arquivos da pasta";
+inline constexpr const char* PASTA_ACIMA = "Pasta acima";
+inline constexpr const char* BOTAO_SALVAR = "&Salvar";
+inline constexpr const char* BOTAO_CANCELAR = "Cancelar";
+inline constexpr const char* COLUNA_NOME = "Nome";
+inline constexpr const char* COLUNA_TAMANHO = "Tamanho";
+inline constexpr const char* COLUNA_TIPO = "Tipo";
+inline constexpr const char* COLUNA_DATA = "Modificado em";
+inline constexpr const char* PASTA_INEXISTENTE = "A pasta não existe.";
+inline constexpr const char* SUBSTITUIR = "O arquivo %1 já existe. Deseja substituí-lo?";
 
 inline constexpr const char* COR_CARREGAR = "#1f6aa5";
 inline constexpr const char* COR_CARREGADO = "#2ecc71";

@@ -4,7 +4,11 @@
 #include "tema.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -22,18 +26,41 @@ public:
     std::optional<QString> arquivo_para_salvar(QWidget*, const QString&) override { return {}; }
 };
 
+// One past draw is enough: 16-number bets are never compared with the history.
+class FonteUmSorteio : public FonteResultados {
+public:
+    TabelaHistorico buscar_historico(std::string_view, std::stop_token) override {
+        TabelaHistorico tabela;
+        tabela.colunas = {"Concurso"};
+        std::vector<Celula> linha{1.0};
+        for (int i = 1; i <= 15; ++i) {
+            tabela.colunas.push_back("Bola" + std::to_string(i));
+            linha.emplace_back(double(i));
+        }
+        tabela.linhas.push_back(std::move(linha));
+        tabela.rotulos = std::vector<long long>{1};
+        return tabela;
+    }
+};
+
 void BM_exibir_resultados(benchmark::State& state) {
     DependenciasJanela dep;
+    dep.fonte = std::make_shared<FonteUmSorteio>();
     dep.dialogos = std::make_shared<SemDialogos>();
+    dep.semente = 99;
     GeradorQuinzola janela(dep);
     janela.show();
-    MotorAleatorio motor(99);
-    ParametrosGeracao parametros;
-    parametros.qtd_alvo = static_cast<int>(state.range(0));
-    parametros.n_dezenas = 16;
-    parametros.pares_alvo = 8;
-    janela.jogos_gerados = gerar_jogos(parametros, {}, motor).jogos;
-    if (janela.jogos_gerados.size() != static_cast<std::size_t>(state.range(0))) {
+    // The bets come through the window's own load and generate actions.
+    janela.btn_carregar->click();
+    if (!QTest::qWaitFor([&] { return janela.btn_gerar->isEnabled(); }, 10000)) {
+        state.SkipWithError("the history did not load");
+        return;
+    }
+    janela.entry_qtd->setText(QString::number(state.range(0)));
+    janela.slider_num->setValue(16);
+    janela.slider_pares->setValue(8);
+    janela.btn_gerar->click();
+    if (janela.jogos().size() != static_cast<std::size_t>(state.range(0))) {
         state.SkipWithError("the generator gave fewer bets than asked for");
         return;
     }

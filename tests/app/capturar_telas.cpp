@@ -1,5 +1,7 @@
-// Renders the two tabs as the README shows them, from a sample history made here.
-// Usage: capturar_telas <output-folder>
+// Renders the window at start and the two tabs as the README shows them, from a sample history
+// made here. With --tela the pictures are taken from the screen (run it under Xvfb) instead of
+// rendered by the widgets; --sufixo adds a suffix to the file names.
+// Usage: capturar_telas [--tela] [--sufixo S] <output-folder>
 #include "gerador_quinzola.h"
 #include "tema.h"
 
@@ -7,6 +9,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -55,9 +58,19 @@ public:
     }
 };
 
-void salvar(QWidget* janela, const QString& caminho) {
+bool da_tela = false;
+
+bool salvar(QWidget* janela, const QString& caminho) {
     QApplication::processEvents();
-    janela->grab().save(caminho);
+    if (!da_tela) {
+        return janela->grab().save(caminho);
+    }
+    // Let the X server draw what the window sent before reading its pixels back.
+    QTest::qWait(300);
+    const QRect area = janela->frameGeometry();
+    return janela->screen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .save(caminho);
 }
 
 } // namespace
@@ -65,7 +78,22 @@ void salvar(QWidget* janela, const QString& caminho) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     aplicar_tema_escuro(app);
-    const QDir saida(argc > 1 ? argv[1] : ".");
+    QString pasta = ".";
+    QString sufixo;
+    const QStringList argumentos = QApplication::arguments();
+    for (int i = 1; i < argumentos.size(); ++i) {
+        if (argumentos[i] == "--tela") {
+            da_tela = true;
+        } else if (argumentos[i] == "--sufixo" && i + 1 < argumentos.size()) {
+            sufixo = argumentos[++i];
+        } else {
+            pasta = argumentos[i];
+        }
+    }
+    const QDir saida(pasta);
+    const auto arquivo = [&](const char* nome) {
+        return saida.filePath(QString(nome) + sufixo + ".png");
+    };
 
     DependenciasJanela dep;
     dep.fonte = std::make_shared<FonteAmostra>();
@@ -73,8 +101,18 @@ int main(int argc, char* argv[]) {
     dep.semente = 7;
     GeradorQuinzola janela(dep);
     janela.show();
+    janela.activateWindow();
     if (!QTest::qWaitForWindowExposed(&janela)) {
         qWarning("the window was never shown");
+        return 1;
+    }
+    // Where there is no window manager to give it, the window may stay inactive: no focus ring.
+    if (!QTest::qWaitForWindowActive(&janela, 2000)) {
+        qWarning("the window is not active: the pictures show no focus");
+    }
+
+    if (!salvar(&janela, arquivo("janela"))) {
+        qWarning("could not write the pictures");
         return 1;
     }
 
@@ -83,19 +121,22 @@ int main(int argc, char* argv[]) {
         qWarning("the sample history did not load");
         return 1;
     }
-    janela.entry_qtd->setText("5");
+    // As a user would: the size first, then the quantity and Enter, which leaves the focus there.
     janela.slider_num->setValue(16);
-    janela.btn_gerar->click();
-    salvar(&janela, saida.filePath("gerador.png"));
+    janela.entry_qtd->setFocus();
+    QTest::keyClicks(janela.entry_qtd, "5");
+    QTest::keyClick(janela.entry_qtd, Qt::Key_Return);
+    salvar(&janela, arquivo("gerador"));
 
     janela.tabview->setCurrentIndex(1);
-    const auto& primeira = janela.df_historico->linhas.front();
+    const auto& primeira = janela.historico()->linhas.front();
     QStringList numeros;
     for (std::size_t c = 2; c < primeira.size(); ++c) {
         numeros << QString::number(std::get<double>(primeira[c]));
     }
-    janela.entry_conferir->setText(numeros.join(", "));
-    janela.btn_verificar->click();
-    salvar(&janela, saida.filePath("conferidor.png"));
+    janela.entry_conferir->setFocus();
+    QTest::keyClicks(janela.entry_conferir, numeros.join(", "));
+    QTest::keyClick(janela.entry_conferir, Qt::Key_Return);
+    salvar(&janela, arquivo("conferidor"));
     return 0;
 }

@@ -1,25 +1,37 @@
+#include "dialogo_salvar.h"
 #include "gerador_quinzola.h"
 #include "recursos.h"
 #include "tema.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -27,6 +39,10 @@
 using namespace quinzola;
 
 namespace {
+
+// Set in the environment of the child process that saves through the real dialogs.
+constexpr const char* VARIAVEL_FILHO = "QUINZOLA_TESTE_SALVAR";
+constexpr const char* VARIAVEL_DESTINO = "QUINZOLA_TESTE_DESTINO";
 
 struct Caixa {
     QString tipo;
@@ -179,6 +195,97 @@ QString cor_texto(QWidget* widget) {
     return widget->palette().color(QPalette::Active, QPalette::WindowText).name();
 }
 
+// What a screen reader says for the control.
+QString nome_lido(QWidget* widget) {
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(widget);
+    return interface ? interface->text(QAccessible::Name) : QString();
+}
+
+QImage imagem(QWidget* widget) {
+    QImage img = widget->grab().toImage();
+    // Sample points are given in the widget's own (logical) pixels.
+    return img.scaled(widget->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+bool cor_proxima(const QColor& a, const QColor& b, int tolerancia) {
+    return std::abs(a.red() - b.red()) <= tolerancia &&
+           std::abs(a.green() - b.green()) <= tolerancia &&
+           std::abs(a.blue() - b.blue()) <= tolerancia;
+}
+
+// The fill sampled on the four sides of the button, between its edge and its text.
+std::vector<QColor> preenchimento(QPushButton* botao) {
+    const QImage img = imagem(botao);
+    const int w = img.width();
+    const int h = img.height();
+    return {img.pixelColor(5, h / 2), img.pixelColor(w - 6, h / 2), img.pixelColor(w / 2, 4),
+            img.pixelColor(w / 2, h - 5), img.pixelColor(w / 4, h - 5)};
+}
+
+int brilho(const QColor& cor) {
+    return cor.red() * 299 / 1000 + cor.green() * 587 / 1000 + cor.blue() * 114 / 1000;
+}
+
+// The smallest gap between the button's text (pixels far from the fill) and any edge.
+int folga_do_texto(QPushButton* botao) {
+    const QImage img = imagem(botao);
+    const QColor fundo = img.pixelColor(5, img.height() / 2);
+    int esquerda = img.width(), direita = -1, topo = img.height(), base = -1;
+    // Clear of the rounded corners and the border, where the fill meets the window.
+    for (int y = 3; y < img.height() - 3; ++y) {
+        for (int x = 3; x < img.width() - 3; ++x) {
+            if (!cor_proxima(img.pixelColor(x, y), fundo, 60)) {
+                esquerda = std::min(esquerda, x);
+                direita = std::max(direita, x);
+                topo = std::min(topo, y);
+                base = std::max(base, y);
+            }
+        }
+    }
+    if (direita < 0) {
+        return -1;
+    }
+    return std::min({esquerda, img.width() - 1 - direita, topo, img.height() - 1 - base});
+}
+
+// Light pixels that appear around `alvo` when the keyboard focus moves to it from `outro`, in
+// logical pixels: the ring, which may lie just outside the control.
+int claros_com_o_foco(QWidget* alvo, QWidget* outro) {
+    QWidget* janela = alvo->window();
+    const QRect regiao(alvo->mapTo(janela, QPoint(-4, -4)), alvo->size() + QSize(8, 8));
+    outro->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QImage sem_foco = janela->grab(regiao).toImage().scaled(regiao.size());
+    alvo->setFocus(Qt::TabFocusReason);
+    if (!QTest::qWaitFor([alvo] { return QApplication::focusWidget() == alvo; }, 1000)) {
+        return 0;
+    }
+    QApplication::processEvents();
+    const QImage com_foco = janela->grab(regiao).toImage().scaled(regiao.size());
+    int claros = 0;
+    for (int y = 0; y < com_foco.height(); ++y) {
+        for (int x = 0; x < com_foco.width(); ++x) {
+            const int depois = brilho(com_foco.pixelColor(x, y));
+            if (depois > 200 && depois - brilho(sem_foco.pixelColor(x, y)) > 80) {
+                ++claros;
+            }
+        }
+    }
+    return claros;
+}
+
+// Which control the keyboard focus is on, by field name; the tab bar counts as its tab view.
+QString nome_do_foco() {
+    QWidget* foco = QApplication::focusWidget();
+    if (!foco) {
+        return "(nenhum)";
+    }
+    if (qobject_cast<QTabBar*>(foco)) {
+        return foco->parentWidget()->objectName();
+    }
+    return foco->objectName();
+}
+
 std::vector<int> numeros_da_linha(const QString& linha) {
     std::vector<int> numeros;
     const QString corpo = linha.section(": ", 1);
@@ -218,6 +325,29 @@ private slots:
     void exportar_apos_conferencia_usa_ultima_geracao();
     void doacao();
     void icone_ausente_e_presente();
+    void preenchimento_exato_data();
+    void preenchimento_exato();
+    void desabilitado_apagado();
+    void pressionado_e_sob_o_mouse();
+    void texto_nao_toca_as_bordas();
+    void nome_acessivel_segue_o_texto();
+    void nomes_acessiveis_dos_campos_data();
+    void nomes_acessiveis_dos_campos();
+    void enter_nos_campos_data();
+    void enter_nos_campos();
+    void ordem_de_tabulacao_data();
+    void ordem_de_tabulacao();
+    void foco_visivel_data();
+    void foco_visivel();
+    void foco_visivel_no_dialogo_de_salvar();
+    void controles_inteiros_data();
+    void controles_inteiros();
+    void salvar_nao_deixa_configuracao_data();
+    void salvar_nao_deixa_configuracao();
+    void dialogo_de_salvar_data();
+    void dialogo_de_salvar();
+    void dialogo_de_salvar_lista_e_navega();
+    void dialogo_de_salvar_pergunta_antes_de_substituir();
     void resource_path_nas_duas_formas();
 };
 
@@ -306,10 +436,11 @@ void TesteJanela::titulo_tamanho_e_abas() {
     QCOMPARE(area->size(), QSize(780, 280));
     QVERIFY(QFontInfo(area->font()).fixedPitch());
     // Every control can be told apart by a screen reader.
-    for (const char* nome : {"entry_qtd", "slider_num", "slider_pares", "entry_conferir",
-                             "txt_resultado", "btn_gerar"}) {
+    for (const char* nome :
+         {"entry_qtd", "slider_num", "slider_pares", "entry_conferir", "txt_resultado"}) {
         QVERIFY2(!j.achar<QWidget>(nome)->accessibleName().isEmpty(), nome);
     }
+    QCOMPARE(nome_lido(j.achar<QPushButton>("btn_gerar")), QString("2. GERAR JOGOS COM FILTROS"));
 }
 
 void TesteJanela::leitura_numeros_data() {
@@ -379,10 +510,10 @@ void TesteJanela::carga_com_sucesso() {
     QCOMPARE(cor_botao(carregar), QString("#2ecc71"));
     QVERIFY(carregar->isEnabled());
     QVERIFY(j.achar<QPushButton>("btn_verificar")->isEnabled());
-    QVERIFY(j.janela->df_historico.has_value());
-    QCOMPARE(j.janela->df_historico->num_linhas(), std::size_t(3));
-    QCOMPARE(j.janela->colunas_detectadas.size(), std::size_t(15));
-    QCOMPARE(j.janela->colunas_detectadas.front(), std::string("Bola1"));
+    QVERIFY(j.janela->historico().has_value());
+    QCOMPARE(j.janela->historico()->num_linhas(), std::size_t(3));
+    QCOMPARE(j.janela->colunas().size(), std::size_t(15));
+    QCOMPARE(j.janela->colunas().front(), std::string("Bola1"));
     QVERIFY(j.dialogos->caixas.empty());
 }
 
@@ -405,8 +536,8 @@ void TesteJanela::carga_com_falha() {
              QString("1. CARREGAR DADOS E SINCRONIZAR HISTÓRICO"));
     QVERIFY(!j.achar<QPushButton>("btn_gerar")->isEnabled());
     QVERIFY(!j.achar<QPushButton>("btn_verificar")->isEnabled());
-    QVERIFY(!j.janela->df_historico.has_value());
-    QVERIFY(j.janela->colunas_detectadas.empty());
+    QVERIFY(!j.janela->historico().has_value());
+    QVERIFY(j.janela->colunas().empty());
 }
 
 void TesteJanela::recarga_mostra_conectando_em_amarelo() {
@@ -438,11 +569,11 @@ void TesteJanela::duas_cargas_valem_pela_ordem_de_chegada() {
     QTest::mouseClick(carregar, Qt::LeftButton);
     QTest::mouseClick(carregar, Qt::LeftButton);
     // The quick second load lands first...
-    QTRY_VERIFY(j.janela->df_historico.has_value());
-    QCOMPARE(j.janela->df_historico->num_linhas(), std::size_t(1));
+    QTRY_VERIFY(j.janela->historico().has_value());
+    QCOMPARE(j.janela->historico()->num_linhas(), std::size_t(1));
     // ...and the slow first one, finishing last, decides the history.
     lenta.abrir();
-    QTRY_COMPARE(j.janela->df_historico->num_linhas(), std::size_t(3));
+    QTRY_COMPARE(j.janela->historico()->num_linhas(), std::size_t(3));
     QVERIFY(j.achar<QLabel>("label_stats")->text().endsWith("| Base: 3 concursos"));
     QVERIFY(j.dialogos->caixas.empty());
 }
@@ -489,7 +620,7 @@ void TesteJanela::resultado_apos_fechar_e_descartado() {
     portao.abrir();
     QTRY_VERIFY(terminou.load());
     QTest::qWait(100);
-    QVERIFY(!j.janela->df_historico.has_value());
+    QVERIFY(!j.janela->historico().has_value());
     QVERIFY(!j.achar<QPushButton>("btn_gerar")->isEnabled());
     QCOMPARE(j.achar<QLabel>("label_stats")->text(),
              QString("Conectando aos servidores da Caixa..."));
@@ -513,7 +644,7 @@ void TesteJanela::brancos_de_qualquer_tipo() {
     j.achar<QLineEdit>("entry_qtd")->setText(QString(QChar(0x00A0)) + "3" + QChar(0x00A0));
     QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
     QVERIFY(j.dialogos->caixas.empty());
-    QCOMPARE(j.janela->jogos_gerados.size(), std::size_t(3));
+    QCOMPARE(j.janela->jogos().size(), std::size_t(3));
 
     j.achar<QLineEdit>("entry_qtd")->setText(QString(QChar(0x00A0)));
     QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
@@ -529,7 +660,7 @@ void TesteJanela::gerar_cinco_jogos_de_dezesseis() {
     j.achar<QSlider>("slider_pares")->setValue(8);
     QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
 
-    QCOMPARE(j.janela->jogos_gerados.size(), std::size_t(5));
+    QCOMPARE(j.janela->jogos().size(), std::size_t(5));
     const QStringList linhas = j.achar<QPlainTextEdit>("txt_resultado")->toPlainText().split('\n');
     QCOMPARE(linhas.value(0), QString(30, '=') + " JOGOS GERADOS COM SUCESSO " + QString(30, '='));
     QCOMPARE(linhas.value(1), QString());
@@ -542,7 +673,7 @@ void TesteJanela::gerar_cinco_jogos_de_dezesseis() {
         QVERIFY(std::is_sorted(numeros.begin(), numeros.end()));
         QCOMPARE(std::count_if(numeros.begin(), numeros.end(), [](int n) { return n % 2 == 0; }),
                  8);
-        QCOMPARE(numeros, j.janela->jogos_gerados[std::size_t(k)]);
+        QCOMPARE(numeros, j.janela->jogos()[std::size_t(k)]);
         vistos.insert(linha.section(": ", 1));
         if (k < 4) {
             QCOMPARE(linhas.value(3 + 2 * k), QString(85, '-'));
@@ -560,7 +691,7 @@ void TesteJanela::quantidade_invalida_nao_muda_nada() {
     QVERIFY(j.carregar(historico({SORTEIO_A})));
     QTest::keyClicks(j.achar<QLineEdit>("entry_qtd"), "2");
     QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
-    const auto anteriores = j.janela->jogos_gerados;
+    const auto anteriores = j.janela->jogos();
     const QString listagem = j.achar<QPlainTextEdit>("txt_resultado")->toPlainText();
     QCOMPARE(anteriores.size(), std::size_t(2));
 
@@ -570,7 +701,7 @@ void TesteJanela::quantidade_invalida_nao_muda_nada() {
         QCOMPARE(j.dialogos->caixas.back().tipo, QString("aviso"));
         QCOMPARE(j.dialogos->caixas.back().titulo, QString("Aviso"));
         QCOMPARE(j.dialogos->caixas.back().texto, QString("Erro ao gerar: Verifique os campos."));
-        QCOMPARE(j.janela->jogos_gerados, anteriores);
+        QCOMPARE(j.janela->jogos(), anteriores);
         QCOMPARE(j.achar<QPlainTextEdit>("txt_resultado")->toPlainText(), listagem);
     }
 }
@@ -671,7 +802,7 @@ void TesteJanela::exportar_apos_conferencia_usa_ultima_geracao() {
     QVERIFY(j.carregar(historico({SORTEIO_A})));
     j.achar<QLineEdit>("entry_qtd")->setText("4");
     QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
-    const auto gerados = j.janela->jogos_gerados;
+    const auto gerados = j.janela->jogos();
     j.achar<QLineEdit>("entry_conferir")->setText("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15");
     QTest::mouseClick(j.achar<QPushButton>("btn_verificar"), Qt::LeftButton);
     QVERIFY(j.achar<QPlainTextEdit>("txt_resultado")->toPlainText().startsWith("--- ANÁLISE"));
@@ -680,7 +811,7 @@ void TesteJanela::exportar_apos_conferencia_usa_ultima_geracao() {
     j.dialogos->proxima_resposta = pasta.filePath("depois.pdf");
     QTest::mouseClick(j.achar<QPushButton>("btn_pdf"), Qt::LeftButton);
     QCOMPARE(j.dialogos->caixas.back().texto, QString("PDF Salvo!"));
-    QCOMPARE(j.janela->jogos_gerados, gerados);
+    QCOMPARE(j.janela->jogos(), gerados);
     QVERIFY(QFileInfo(pasta.filePath("depois.pdf")).size() > 0);
 }
 
@@ -739,9 +870,617 @@ void TesteJanela::resource_path_nas_duas_formas() {
     QCOMPARE(relativo, QDir::current().absoluteFilePath("x.ico"));
 }
 
+void TesteJanela::preenchimento_exato_data() {
+    QTest::addColumn<QString>("botao");
+    QTest::addColumn<QString>("fase");
+    QTest::addColumn<QString>("cor");
+    QTest::newRow("carregar no início") << "btn_carregar"
+                                        << "inicio"
+                                        << "#1f6aa5";
+    QTest::newRow("carregar após a carga") << "btn_carregar"
+                                           << "carregado"
+                                           << "#2ecc71";
+    QTest::newRow("gerar") << "btn_gerar"
+                           << "carregado"
+                           << "#1f6aa5";
+    QTest::newRow("verificar") << "btn_verificar"
+                               << "carregado"
+                               << "#e67e22";
+    QTest::newRow("excel") << "btn_excel"
+                           << "listado"
+                           << "#27ae60";
+    QTest::newRow("pdf") << "btn_pdf"
+                         << "listado"
+                         << "#c0392b";
+    QTest::newRow("doação") << "btn_doacao"
+                            << "listado"
+                            << "#b37700";
+}
+
+void TesteJanela::preenchimento_exato() {
+    QFETCH(QString, botao);
+    QFETCH(QString, fase);
+    QFETCH(QString, cor);
+    Janela j;
+    if (fase != "inicio") {
+        QVERIFY(j.carregar(historico({SORTEIO_A})));
+    }
+    if (fase == "listado") {
+        QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    }
+    auto* alvo = j.janela->findChild<QPushButton*>(botao);
+    QVERIFY(alvo);
+    if (botao == "btn_verificar") {
+        j.achar<QTabWidget>("tabview")->setCurrentIndex(1);
+    }
+    QVERIFY(alvo->isVisible());
+    QVERIFY(alvo->isEnabled());
+    // No focus ring on the sampled button.
+    alvo->clearFocus();
+    for (const QColor& amostra : preenchimento(alvo)) {
+        QVERIFY2(cor_proxima(amostra, QColor(cor), 2),
+                 qPrintable(QString("%1 mostra %2").arg(botao, amostra.name())));
+    }
+    // White text on the fill.
+    const QImage img = imagem(alvo);
+    bool tem_branco = false;
+    for (int x = 0; x < img.width() && !tem_branco; ++x) {
+        tem_branco = brilho(img.pixelColor(x, img.height() / 2)) > 235;
+    }
+    QVERIFY(tem_branco);
+}
+
+void TesteJanela::desabilitado_apagado() {
+    Janela j;
+    auto* gerar = j.achar<QPushButton>("btn_gerar");
+    QVERIFY(!gerar->isEnabled());
+    const QColor azul("#1f6aa5");
+    const QColor fundo = j.janela->palette().color(QPalette::Window);
+    for (const QColor& amostra : preenchimento(gerar)) {
+        // Clearly away from the enabled colour, and nearer the window's background.
+        QVERIFY2(!cor_proxima(amostra, azul, 20), qPrintable(amostra.name()));
+        QVERIFY2(brilho(amostra) < brilho(azul), qPrintable(amostra.name()));
+        QVERIFY2(brilho(amostra) > brilho(fundo), qPrintable(amostra.name()));
+    }
+}
+
+void TesteJanela::pressionado_e_sob_o_mouse() {
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    auto* gerar = j.achar<QPushButton>("btn_gerar");
+    gerar->clearFocus();
+    const QColor azul("#1f6aa5");
+
+    QTest::mousePress(gerar, Qt::LeftButton);
+    const QColor pressionado = preenchimento(gerar).front();
+    QTest::mouseRelease(gerar, Qt::LeftButton);
+    QVERIFY2(brilho(pressionado) < brilho(azul), qPrintable(pressionado.name()));
+    QVERIFY2(brilho(pressionado) > brilho(azul) - 40, qPrintable(pressionado.name()));
+
+    QTest::mouseMove(j.achar<QPushButton>("btn_carregar"));
+    QTest::mouseMove(gerar);
+    QTRY_VERIFY(gerar->underMouse());
+    const QColor sobre = preenchimento(gerar).front();
+    QVERIFY2(brilho(sobre) > brilho(azul), qPrintable(sobre.name()));
+    QVERIFY2(brilho(sobre) < brilho(azul) + 40, qPrintable(sobre.name()));
+}
+
+void TesteJanela::texto_nao_toca_as_bordas() {
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    j.achar<QLineEdit>("entry_qtd")->setFocus();
+    j.achar<QTabWidget>("tabview")->setCurrentIndex(1);
+    for (const char* nome :
+         {"btn_carregar", "btn_verificar", "btn_excel", "btn_pdf", "btn_doacao"}) {
+        const int folga = folga_do_texto(j.achar<QPushButton>(nome));
+        QVERIFY2(folga >= 6, qPrintable(QString("%1: %2 px").arg(nome).arg(folga)));
+    }
+    j.achar<QTabWidget>("tabview")->setCurrentIndex(0);
+    const int folga = folga_do_texto(j.achar<QPushButton>("btn_gerar"));
+    QVERIFY2(folga >= 6, qPrintable(QString("btn_gerar: %1 px").arg(folga)));
+}
+
+void TesteJanela::nome_acessivel_segue_o_texto() {
+    Janela j;
+    auto* carregar = j.achar<QPushButton>("btn_carregar");
+    QCOMPARE(nome_lido(carregar), QString("1. CARREGAR DADOS E SINCRONIZAR HISTÓRICO"));
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    QCOMPARE(nome_lido(carregar), QString("DADOS SINCRONIZADOS \u2705"));
+    QCOMPARE(nome_lido(j.achar<QLabel>("label_stats")), j.achar<QLabel>("label_stats")->text());
+    j.achar<QSlider>("slider_num")->setValue(17);
+    QCOMPARE(nome_lido(j.achar<QLabel>("label_chance")), QString("Chance: 1 em 24.035"));
+    // No fixed name anywhere a text can change.
+    for (QAbstractButton* botao : std::initializer_list<QAbstractButton*>{
+             carregar, j.achar<QPushButton>("btn_gerar"), j.achar<QPushButton>("btn_verificar"),
+             j.achar<QPushButton>("btn_excel"), j.achar<QPushButton>("btn_pdf"),
+             j.achar<QPushButton>("btn_doacao"), j.achar<QCheckBox>("check_inedito")}) {
+        QVERIFY2(botao->accessibleName().isEmpty(), qPrintable(botao->objectName()));
+        QCOMPARE(nome_lido(botao), botao->text());
+    }
+    for (auto* rotulo : j.janela->findChildren<QLabel*>()) {
+        QVERIFY2(rotulo->accessibleName().isEmpty(), qPrintable(rotulo->objectName()));
+    }
+}
+
+void TesteJanela::nomes_acessiveis_dos_campos_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("entry_qtd") << "entry_qtd"
+                               << "Quantidade de jogos";
+    QTest::newRow("slider_num") << "slider_num"
+                                << "Números por jogo";
+    QTest::newRow("slider_pares") << "slider_pares"
+                                  << "Pares por jogo";
+    QTest::newRow("entry_conferir") << "entry_conferir"
+                                    << "Dezenas a conferir";
+    QTest::newRow("txt_resultado") << "txt_resultado"
+                                   << "Resultado";
+}
+
+void TesteJanela::nomes_acessiveis_dos_campos() {
+    QFETCH(QString, campo);
+    QFETCH(QString, nome);
+    Janela j;
+    auto* widget = j.janela->findChild<QWidget*>(campo);
+    QVERIFY(widget);
+    QCOMPARE(nome_lido(widget), nome);
+}
+
+void TesteJanela::enter_nos_campos_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<bool>("carregado");
+    const QString dezenas = "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15";
+    QTest::newRow("qtd, Return") << "entry_qtd"
+                                 << "3" << int(Qt::Key_Return) << true;
+    QTest::newRow("qtd, Enter do teclado numérico") << "entry_qtd"
+                                                    << "3" << int(Qt::Key_Enter) << true;
+    QTest::newRow("qtd, botão desabilitado") << "entry_qtd"
+                                             << "3" << int(Qt::Key_Return) << false;
+    QTest::newRow("conferir, Return") << "entry_conferir" << dezenas << int(Qt::Key_Return) << true;
+    QTest::newRow("conferir, Enter do teclado numérico")
+        << "entry_conferir" << dezenas << int(Qt::Key_Enter) << true;
+    QTest::newRow("conferir, botão desabilitado")
+        << "entry_conferir" << dezenas << int(Qt::Key_Return) << false;
+}
+
+void TesteJanela::enter_nos_campos() {
+    QFETCH(QString, campo);
+    QFETCH(QString, texto);
+    QFETCH(int, tecla);
+    QFETCH(bool, carregado);
+    Janela j;
+    if (carregado) {
+        QVERIFY(j.carregar(historico({SORTEIO_A}, 700)));
+    }
+    auto* area = j.achar<QPlainTextEdit>("txt_resultado");
+    area->setPlainText("antes");
+    if (campo == "entry_conferir") {
+        j.achar<QTabWidget>("tabview")->setCurrentIndex(1);
+    }
+    auto* entrada = j.janela->findChild<QLineEdit*>(campo);
+    QVERIFY(entrada);
+    entrada->setFocus();
+    QTest::keyClicks(entrada, texto);
+    QTest::keyClick(entrada, Qt::Key(tecla));
+
+    if (!carregado) {
+        QCOMPARE(area->toPlainText(), QString("antes"));
+        QVERIFY(j.janela->jogos().empty());
+        QVERIFY(j.dialogos->caixas.empty());
+    } else if (campo == "entry_qtd") {
+        QCOMPARE(j.janela->jogos().size(), std::size_t(3));
+        QVERIFY(area->toPlainText().contains("JOGOS GERADOS COM SUCESSO"));
+    } else {
+        QCOMPARE(area->toPlainText(),
+                 QString("--- ANÁLISE DE HISTÓRICO ---\n\nConcurso 700: 15 ACERTOS"));
+    }
+    // The field keeps its text and the focus, ready for the next try.
+    QCOMPARE(entrada->text(), texto);
+    QVERIFY(j.dialogos->caixas.empty());
+}
+
+void TesteJanela::ordem_de_tabulacao_data() {
+    QTest::addColumn<int>("aba");
+    QTest::addColumn<QStringList>("ordem");
+    QTest::newRow("Gerador Inteligente")
+        << 0 << QStringList{"btn_carregar",  "tabview",      "entry_qtd",  "slider_num",
+                            "check_inedito", "slider_pares", "btn_gerar",  "txt_resultado",
+                            "btn_excel",     "btn_pdf",      "btn_doacao", "btn_carregar"};
+    QTest::newRow("Conferidor de Histórico")
+        << 1 << QStringList{"btn_carregar",  "tabview",       "entry_conferir",
+                            "btn_verificar", "txt_resultado", "btn_excel",
+                            "btn_pdf",       "btn_doacao",    "btn_carregar"};
+}
+
+void TesteJanela::ordem_de_tabulacao() {
+    QFETCH(int, aba);
+    QFETCH(QStringList, ordem);
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    j.achar<QTabWidget>("tabview")->setCurrentIndex(aba);
+    j.janela->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(j.janela.get()));
+    j.achar<QPushButton>("btn_carregar")->setFocus(Qt::OtherFocusReason);
+    QStringList visitados{nome_do_foco()};
+    for (int i = 1; i < ordem.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visitados << nome_do_foco();
+    }
+    QCOMPARE(visitados, ordem);
+    // Shift+Tab walks the same way back.
+    QStringList de_volta{nome_do_foco()};
+    for (int i = 1; i < ordem.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        de_volta << nome_do_foco();
+    }
+    std::reverse(de_volta.begin(), de_volta.end());
+    QCOMPARE(de_volta, ordem);
+}
+
+void TesteJanela::foco_visivel_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<int>("aba");
+    for (const char* nome :
+         {"btn_carregar", "tabview", "entry_qtd", "slider_num", "check_inedito", "slider_pares",
+          "btn_gerar", "txt_resultado", "btn_excel", "btn_pdf", "btn_doacao"}) {
+        QTest::newRow(nome) << nome << 0;
+    }
+    QTest::newRow("entry_conferir") << "entry_conferir" << 1;
+    QTest::newRow("btn_verificar") << "btn_verificar" << 1;
+}
+
+void TesteJanela::foco_visivel() {
+    QFETCH(QString, campo);
+    QFETCH(int, aba);
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    j.achar<QTabWidget>("tabview")->setCurrentIndex(aba);
+    j.janela->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(j.janela.get()));
+    auto* alvo = j.janela->findChild<QWidget*>(campo);
+    QVERIFY(alvo);
+    if (auto* abas = qobject_cast<QTabWidget*>(alvo)) {
+        alvo = abas->tabBar();
+    }
+    // Away from the control first: the focus sits on a field far from it.
+    QWidget* outro = campo == "txt_resultado"
+                         ? static_cast<QWidget*>(j.achar<QPushButton>("btn_carregar"))
+                         : j.achar<QPlainTextEdit>("txt_resultado");
+    const int claros = claros_com_o_foco(alvo, outro);
+    const int perimetro = 2 * (alvo->width() + alvo->height());
+    QVERIFY2(
+        claros >= perimetro / 2,
+        qPrintable(QString("%1: %2 claros, perímetro %3").arg(campo).arg(claros).arg(perimetro)));
+}
+
+void TesteJanela::foco_visivel_no_dialogo_de_salvar() {
+    QTemporaryDir pasta;
+    DialogoSalvar dialogo(nullptr, pasta.path(), "pdf");
+    dialogo.show();
+    dialogo.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialogo));
+    auto* nome = dialogo.findChild<QLineEdit*>("campo_nome");
+    for (const char* campo : {"campo_pasta", "lista_arquivos", "btn_acima"}) {
+        auto* alvo = dialogo.findChild<QWidget*>(campo);
+        QVERIFY2(alvo, campo);
+        const int claros = claros_com_o_foco(alvo, nome);
+        const int perimetro = 2 * (alvo->width() + alvo->height());
+        QVERIFY2(claros >= perimetro / 2,
+                 qPrintable(
+                     QString("%1: %2 claros, perímetro %3").arg(campo).arg(claros).arg(perimetro)));
+    }
+}
+
+void TesteJanela::controles_inteiros_data() {
+    QTest::addColumn<int>("aba");
+    QTest::addColumn<int>("visiveis");
+    // The header's 3, the result area, the export row's 4, and the tab's own.
+    QTest::newRow("Gerador Inteligente") << 0 << 8 + 11;
+    QTest::newRow("Conferidor de Histórico") << 1 << 8 + 3;
+}
+
+void TesteJanela::controles_inteiros() {
+    QFETCH(int, aba);
+    QFETCH(int, visiveis);
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A, SORTEIO_B, SORTEIO_C}, 3001)));
+    QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    j.achar<QTabWidget>("tabview")->setCurrentIndex(aba);
+    QApplication::processEvents();
+    j.achar<QLineEdit>(aba == 0 ? "entry_qtd" : "entry_conferir")->setFocus();
+
+    const QRect janela = j.janela->rect();
+    std::vector<QWidget*> vistos;
+    for (QWidget* widget : j.janela->findChildren<QWidget*>(
+             QRegularExpression("^(btn|label|entry|slider|check|txt|frame|tab)_"))) {
+        if (!widget->isVisible()) {
+            continue;
+        }
+        vistos.push_back(widget);
+        const QString nome = widget->objectName();
+        const QRect na_janela(widget->mapTo(j.janela.get(), QPoint(0, 0)), widget->size());
+        QVERIFY2(janela.contains(na_janela), qPrintable(nome));
+        QVERIFY2(widget->parentWidget()->rect().contains(widget->geometry()), qPrintable(nome));
+        // Room for the whole text: nothing elided or cut.
+        if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLabel*>(widget)) {
+            const QSize dica = widget->sizeHint();
+            QVERIFY2(widget->width() >= dica.width() && widget->height() >= dica.height(),
+                     qPrintable(QString("%1: %2x%3 para %4x%5")
+                                    .arg(nome)
+                                    .arg(widget->width())
+                                    .arg(widget->height())
+                                    .arg(dica.width())
+                                    .arg(dica.height())));
+        }
+        if (auto* botao = qobject_cast<QPushButton*>(widget)) {
+            QVERIFY2(folga_do_texto(botao) >= 6, qPrintable(nome));
+        }
+        if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QSlider*>(widget)) {
+            QVERIFY2(widget->height() >= widget->minimumSizeHint().height(), qPrintable(nome));
+        }
+    }
+    QCOMPARE(int(vistos.size()), visiveis);
+    // Controls side by side never cover each other.
+    for (QWidget* a : vistos) {
+        for (QWidget* b : vistos) {
+            if (a != b && a->parentWidget() == b->parentWidget()) {
+                QVERIFY2(!a->geometry().intersects(b->geometry()),
+                         qPrintable(a->objectName() + " / " + b->objectName()));
+            }
+        }
+    }
+}
+
+void TesteJanela::salvar_nao_deixa_configuracao_data() {
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<bool>("casa_vazia");
+    QTest::newRow("diálogo do programa") << "programa" << true;
+    // The same run through Qt's file dialog shows that the check sees what that dialog leaves.
+    QTest::newRow("QFileDialog, para comparar") << "qt" << false;
+}
+
+void TesteJanela::salvar_nao_deixa_configuracao() {
+    QFETCH(QString, modo);
+    QFETCH(bool, casa_vazia);
+    QTemporaryDir casa;
+    QTemporaryDir destino;
+    QVERIFY(casa.isValid() && destino.isValid());
+
+    // A child process, so that every per-user folder Qt computes points into the empty one.
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("HOME", casa.path());
+    ambiente.insert("XDG_CONFIG_HOME", casa.filePath("config"));
+    ambiente.insert("XDG_DATA_HOME", casa.filePath("data"));
+    ambiente.insert("XDG_CACHE_HOME", casa.filePath("cache"));
+    ambiente.insert("XDG_STATE_HOME", casa.filePath("state"));
+    ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+    ambiente.insert(VARIAVEL_FILHO, modo);
+    ambiente.insert(VARIAVEL_DESTINO, destino.path());
+    QProcess filho;
+    filho.setProcessEnvironment(ambiente);
+    filho.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(filho.waitForFinished(60000));
+    const QByteArray saida = filho.readAllStandardError();
+    QVERIFY2(filho.exitStatus() == QProcess::NormalExit && filho.exitCode() == 0,
+             saida.constData());
+
+    QCOMPARE(QDir(destino.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"dois.pdf", "um.xlsx"}));
+    QStringList deixados;
+    QDirIterator it(casa.path(),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        deixados << QDir(casa.path()).relativeFilePath(it.next());
+    }
+    if (casa_vazia) {
+        QVERIFY2(deixados.isEmpty(), qPrintable(deixados.join(", ")));
+    } else {
+        QVERIFY2(deixados.contains("config/QtProject.conf"), qPrintable(deixados.join(", ")));
+    }
+}
+
+void TesteJanela::dialogo_de_salvar_data() {
+    QTest::addColumn<QStringList>("digitado");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("sem extensão") << QStringList{"jogos"} << "jogos.xlsx";
+    QTest::newRow("com a extensão") << QStringList{"jogos.xlsx"} << "jogos.xlsx";
+    QTest::newRow("outra extensão fica") << QStringList{"jogos.v2"} << "jogos.v2";
+    QTest::newRow("subpasta no nome") << QStringList{"sub/jogos"} << "sub/jogos.xlsx";
+    QTest::newRow("uma pasta abre a pasta") << QStringList{"sub", "x"} << "sub/x.xlsx";
+    QTest::newRow("pasta inexistente pede outro nome")
+        << QStringList{"nada/jogos", "jogos"} << "jogos.xlsx";
+    QTest::newRow("nome vazio não fecha") << QStringList{"  ", "a"} << "a.xlsx";
+}
+
+void TesteJanela::dialogo_de_salvar() {
+    QFETCH(QStringList, digitado);
+    QFETCH(QString, esperado);
+    QTemporaryDir pasta;
+    QVERIFY(QDir(pasta.path()).mkdir("sub"));
+    DialogoSalvar dialogo(nullptr, pasta.path(), "xlsx");
+    dialogo.show();
+    auto* nome = dialogo.findChild<QLineEdit*>("campo_nome");
+    QVERIFY(nome);
+    for (const QString& texto : digitado) {
+        // Warnings about a missing folder are answered at once.
+        QTimer::singleShot(0, [] {
+            if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                caixa->accept();
+            }
+        });
+        nome->setFocus();
+        nome->setText(texto);
+        QTest::keyClick(nome, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    QCOMPARE(dialogo.result(), int(QDialog::Accepted));
+    QCOMPARE(dialogo.arquivo(), QDir(pasta.path()).absoluteFilePath(esperado));
+    QVERIFY(!QFileInfo::exists(dialogo.arquivo()));
+}
+
+void TesteJanela::dialogo_de_salvar_lista_e_navega() {
+    QTemporaryDir pasta;
+    QVERIFY(QDir(pasta.path()).mkdir("sub"));
+    for (const char* nome : {"a.xlsx", "b.pdf"}) {
+        QFile arquivo(pasta.filePath(nome));
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+    }
+    DialogoSalvar dialogo(nullptr, pasta.path(), "xlsx");
+    dialogo.show();
+    auto* lista = dialogo.findChild<QTreeView*>("lista_arquivos");
+    QVERIFY(lista);
+    auto* modelo = lista->model();
+    QCOMPARE(modelo->headerData(0, Qt::Horizontal).toString(), QString("Nome"));
+    QCOMPARE(modelo->headerData(1, Qt::Horizontal).toString(), QString("Tamanho"));
+    QCOMPARE(modelo->headerData(3, Qt::Horizontal).toString(), QString("Modificado em"));
+    // Only this kind of file, and the folders.
+    const auto nomes = [&] {
+        QStringList vistos;
+        for (int r = 0; r < modelo->rowCount(lista->rootIndex()); ++r) {
+            vistos << modelo->index(r, 0, lista->rootIndex()).data().toString();
+        }
+        vistos.sort();
+        return vistos;
+    };
+    QTRY_COMPARE(nomes(), QStringList({"a.xlsx", "sub"}));
+
+    // Enter on a folder opens it; the button above goes back.
+    QModelIndex sub;
+    for (int r = 0; r < modelo->rowCount(lista->rootIndex()); ++r) {
+        if (modelo->index(r, 0, lista->rootIndex()).data().toString() == "sub") {
+            sub = modelo->index(r, 0, lista->rootIndex());
+        }
+    }
+    lista->setFocus();
+    lista->setCurrentIndex(sub);
+    QTest::keyClick(lista, Qt::Key_Return);
+    QCOMPARE(dialogo.pasta(), QDir(pasta.filePath("sub")).absolutePath());
+    QVERIFY(dialogo.isVisible());
+    QTest::mouseClick(dialogo.findChild<QToolButton*>("btn_acima"), Qt::LeftButton);
+    QCOMPARE(dialogo.pasta(), QDir(pasta.path()).absolutePath());
+
+    // A folder typed in the folder field, then Enter, opens it without closing the dialog.
+    auto* campo_pasta = dialogo.findChild<QLineEdit*>("campo_pasta");
+    campo_pasta->setFocus();
+    campo_pasta->setText(pasta.filePath("sub"));
+    QTest::keyClick(campo_pasta, Qt::Key_Return);
+    QCOMPARE(dialogo.pasta(), QDir(pasta.filePath("sub")).absolutePath());
+    QVERIFY(dialogo.isVisible());
+    QCOMPARE(dialogo.result(), 0);
+}
+
+void TesteJanela::dialogo_de_salvar_pergunta_antes_de_substituir() {
+    QTemporaryDir pasta;
+    QFile existente(pasta.filePath("jogos.pdf"));
+    QVERIFY(existente.open(QIODevice::WriteOnly));
+    existente.close();
+    for (const bool substituir : {false, true}) {
+        DialogoSalvar dialogo(nullptr, pasta.path(), "pdf");
+        dialogo.show();
+        QString pergunta;
+        QTimer::singleShot(0, [&] {
+            if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                pergunta = caixa->text();
+                caixa->button(substituir ? QMessageBox::Yes : QMessageBox::No)->click();
+            }
+        });
+        auto* nome = dialogo.findChild<QLineEdit*>("campo_nome");
+        nome->setFocus();
+        nome->setText("jogos");
+        QTest::keyClick(nome, Qt::Key_Return);
+        QCOMPARE(pergunta, QString("O arquivo jogos.pdf já existe. Deseja substituí-lo?"));
+        QCOMPARE(dialogo.result(), substituir ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(dialogo.isVisible(), !substituir);
+        QCOMPARE(dialogo.arquivo(), substituir ? pasta.filePath("jogos.pdf") : QString());
+    }
+}
+
+namespace {
+
+// Qt's own file dialog, as the program used before, to compare against.
+class DialogosComQFileDialog : public DialogosQt {
+public:
+    std::optional<QString> arquivo_para_salvar(QWidget* pai, const QString& sufixo) override {
+        QFileDialog dialogo(pai);
+        dialogo.setAcceptMode(QFileDialog::AcceptSave);
+        dialogo.setFileMode(QFileDialog::AnyFile);
+        dialogo.setDefaultSuffix(sufixo);
+        if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return dialogo.selectedFiles().constFirst();
+    }
+};
+
+// Two saves through the real dialogs, answered by a timer as a user would: type a name, press
+// Enter, close the confirmation.
+int salvar_de_verdade(const QString& modo, const QString& destino) {
+    auto fonte = std::make_shared<FonteRoteirizada>();
+    fonte->enfileirar([](std::stop_token) { return historico({SORTEIO_A}); });
+    DependenciasJanela dep;
+    dep.fonte = fonte;
+    dep.dialogos =
+        modo == "qt" ? std::make_shared<DialogosComQFileDialog>() : std::make_shared<DialogosQt>();
+    dep.semente = 3;
+    GeradorQuinzola janela(dep);
+    janela.show();
+    janela.btn_carregar->click();
+    if (!QTest::qWaitFor([&] { return janela.btn_gerar->isEnabled(); }, 10000)) {
+        qWarning("the history did not load");
+        return 2;
+    }
+    janela.entry_qtd->setText("2");
+    janela.btn_gerar->click();
+
+    QStringList nomes{QDir(destino).filePath("um"), QDir(destino).filePath("dois")};
+    QStringList confirmacoes;
+    QPointer<QWidget> respondido;
+    QTimer respondedor;
+    QObject::connect(&respondedor, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == respondido) {
+            return;
+        }
+        if (auto* caixa = qobject_cast<QMessageBox*>(modal)) {
+            confirmacoes << caixa->text();
+            respondido = caixa;
+            caixa->accept();
+            return;
+        }
+        auto* campo = modal->findChild<QLineEdit*>(modo == "qt" ? "fileNameEdit" : "campo_nome");
+        if (campo && !nomes.isEmpty()) {
+            respondido = modal;
+            campo->setFocus();
+            campo->setText(nomes.takeFirst());
+            QTest::keyClick(campo, Qt::Key_Return);
+        }
+    });
+    respondedor.start(20);
+    janela.btn_excel->click();
+    janela.btn_pdf->click();
+    respondedor.stop();
+    if (confirmacoes != QStringList{"Salvo!", "PDF Salvo!"}) {
+        qWarning("confirmations: %s", qPrintable(confirmacoes.join(" | ")));
+        return 3;
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     aplicar_tema_escuro(app);
+    if (qEnvironmentVariableIsSet(VARIAVEL_FILHO)) {
+        return salvar_de_verdade(qEnvironmentVariable(VARIAVEL_FILHO),
+                                 qEnvironmentVariable(VARIAVEL_DESTINO));
+    }
     TesteJanela teste;
     return QTest::qExec(&teste, argc, argv);
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QFileSystemModel;
+class QLineEdit;
+class QModelIndex;
+class QTreeView;
+
+namespace quinzola {
+
+// A save dialog made of plain widgets. Qt's own file dialog writes its last folder, history and
+// view to a settings file (a registry key on Windows) each time it closes, and the program keeps
+// nothing between runs; this one remembers nothing beyond its own life.
+class DialogoSalvar : public QDialog {
+public:
+    // `sufixo` is added to a name given without one, and only its files are listed.
+    DialogoSalvar(QWidget* pai, const QString& pasta_inicial, const QString& sufixo);
+
+    // The absolute path chosen; empty until the dialog is accepted.
+    QString arquivo() const { return arquivo_; }
+    QString pasta() const;
+
+private:
+    void entrar(const QString& pasta);
+    void ativar(const QModelIndex& indice);
+    void confirmar();
+
+    QString sufixo_;
+    QString arquivo_;
+    QFileSystemModel* modelo_ = nullptr;
+    QTreeView* lista_ = nullptr;
+    QLineEdit* campo_pasta_ = nullptr;
+    QLineEdit* campo_nome_ = nullptr;
+};
+
+} // namespace quinzola

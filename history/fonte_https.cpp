@@ -122,16 +122,15 @@ std::size_t sequencia_utf8(std::string_view texto, std::size_t i) {
 std::string trecho(std::string_view texto, std::size_t max) {
     std::string saida;
     std::size_t caracteres = 0;
+    // Where the text is cut if it turns out longer than `max`.
+    std::size_t corte = 0;
     for (std::size_t i = 0; i < texto.size();) {
-        if (caracteres + 1 >= max && i < texto.size()) {
-            // One place left: the ellipsis unless this is the last character.
-            const std::size_t n = sequencia_utf8(texto, i);
-            if (caracteres + 1 == max && n != 0 && i + n == texto.size()) {
-                saida.append(texto.substr(i, n));
-            } else {
-                saida += "…";
-            }
-            return saida;
+        if (caracteres == max) {
+            saida.resize(corte);
+            return saida + "…";
+        }
+        if (caracteres + 1 == max) {
+            corte = saida.size();
         }
         const std::size_t n = sequencia_utf8(texto, i);
         if (n == 0) {

@@ -18,6 +18,11 @@
 
 #include <xlsxwriter.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -210,6 +215,7 @@ private slots:
     void cancelamento_data();
     void cancelamento();
     void porta_recusada();
+    void conexao_sem_resposta();
     void corpo_grande_data();
     void corpo_grande();
     void redirecionamentos_data();
@@ -637,6 +643,69 @@ void TesteFonteHttps::porta_recusada() {
     QCOMPARE(esperas, o.esperas);
 }
 
+namespace {
+
+// A listening socket whose accept queue is full, so the system drops new connection requests
+// unanswered and a connect can only time out.
+class FilaCheia {
+public:
+    FilaCheia() {
+        ouvinte_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tamanho = sizeof endereco;
+        if (ouvinte_ < 0 ||
+            ::bind(ouvinte_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
+            ::listen(ouvinte_, 0) != 0 ||
+            ::getsockname(ouvinte_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
+            return;
+        }
+        porta_ = ntohs(endereco.sin_port);
+        // One connection that is never accepted fills the queue.
+        cliente_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (cliente_ < 0 ||
+            ::connect(cliente_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0) {
+            porta_ = 0;
+        }
+    }
+    ~FilaCheia() {
+        if (cliente_ >= 0) {
+            ::close(cliente_);
+        }
+        if (ouvinte_ >= 0) {
+            ::close(ouvinte_);
+        }
+    }
+    FilaCheia(const FilaCheia&) = delete;
+    FilaCheia& operator=(const FilaCheia&) = delete;
+    quint16 porta() const { return porta_; }
+
+private:
+    int ouvinte_ = -1;
+    int cliente_ = -1;
+    quint16 porta_ = 0;
+};
+
+} // namespace
+
+void TesteFonteHttps::conexao_sem_resposta() {
+    FilaCheia fila;
+    QVERIFY(fila.porta() != 0);
+    OpcoesTransporte o =
+        opcoes_locais("http://127.0.0.1:" + QByteArray::number(fila.porta()) + "/");
+    o.tempo_conexao_s = 1;
+    std::vector<std::chrono::milliseconds> esperas;
+    o.ao_esperar = [&](std::chrono::milliseconds m) { esperas.push_back(m); };
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    QVERIFY(!d.tabela.has_value());
+    QVERIFY2(d.erro.contains("não respondeu a tempo"), qPrintable(d.erro));
+    // A connect that timed out is tried three times in all.
+    QVERIFY(esperas == o.esperas);
+}
+
 void TesteFonteHttps::corpo_grande_data() {
     QTest::addColumn<QByteArray>("corpo");
     QTest::addColumn<qint64>("max_corpo");
@@ -773,6 +842,11 @@ void TesteFonteHttps::jogo_desconhecido() {
     const Desfecho d = Chamada(fonte, {}, "outra loteria").esperar();
     QVERIFY(!d.tabela.has_value());
     QVERIFY2(d.erro.contains("outra loteria"), qPrintable(d.erro));
+    // A name quoted in the message is cut short.
+    const Desfecho longo = Chamada(fonte, {}, "loteria " + std::string(100000, 'z')).esperar();
+    QVERIFY(!longo.tabela.has_value());
+    QVERIFY2(longo.erro.contains("loteria zzzz"), qPrintable(longo.erro));
+    QVERIFY2(caixa_de_erro(longo.erro).size() <= 300, qPrintable(longo.erro));
     QTest::qWait(200);
     QCOMPARE(servidor.conexoes(), 0);
 }

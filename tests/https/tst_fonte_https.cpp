@@ -260,9 +260,13 @@ private:
     std::unique_ptr<ServidorLocal> aia_;
     QString arquivo_raiz_;
     QByteArray intermediario_pem_;
+    QByteArray intermediario_p7c_;
     QByteArray feita_em_casa_pem_;
     QSslCertificate folha_;
     QSslKey chave_folha_;
+    // The same key, with its caIssuers address on aia_tls_, over https.
+    QSslCertificate folha_aia_https_;
+    std::unique_ptr<ServidorLocal> aia_tls_;
 };
 
 void TesteFonteHttps::initTestCase() {
@@ -330,6 +334,11 @@ const QStringList CHAVE_EC{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime
 void TesteFonteHttps::gerar_cadeia() {
     aia_ = std::make_unique<ServidorLocal>();
     QVERIFY(aia_->ouvir());
+    // Its certificate is set once made; the leaves need its port first.
+    auto ssl = std::make_unique<QSslServer>();
+    QSslServer* ssl_aia = ssl.get();
+    aia_tls_ = std::make_unique<ServidorLocal>(std::move(ssl));
+    QVERIFY(aia_tls_->ouvir());
     const QString pasta = pasta_.filePath("cadeia");
     QVERIFY(QDir().mkpath(pasta));
     QFile config(pasta + "/openssl.cnf");
@@ -345,7 +354,14 @@ void TesteFonteHttps::gerar_cadeia() {
                  "subjectAltName = IP:127.0.0.1\nsubjectKeyIdentifier = hash\n"
                  "authorityKeyIdentifier = keyid:always\n"
                  "authorityInfoAccess = caIssuers;URI:" +
-                 aia_->url("/intermediario.cer") + "\n");
+                 aia_->url("/intermediario.cer") +
+                 "\n"
+                 "[folha_https]\nbasicConstraints = critical,CA:FALSE\n"
+                 "keyUsage = critical,digitalSignature\nextendedKeyUsage = serverAuth\n"
+                 "subjectAltName = IP:127.0.0.1\nsubjectKeyIdentifier = hash\n"
+                 "authorityKeyIdentifier = keyid:always\n"
+                 "authorityInfoAccess = caIssuers;URI:" +
+                 aia_tls_->url("/intermediario.cer", "https") + "\n");
     config.close();
     const QStringList comum{"-config", "openssl.cnf", "-days", "2"};
     const QString nome_intermediario = "/O=Quinzola Testes/CN=Intermediaria de Teste";
@@ -367,9 +383,15 @@ void TesteFonteHttps::gerar_cadeia() {
         QStringList{"req", "-new", "-keyout", "folha.key", "-out", "folha.csr", "-subj",
                     "/CN=127.0.0.1", "-config", "openssl.cnf"} +
             CHAVE_EC,
+        // The bundle form some authorities publish (.p7c).
+        QStringList{"crl2pkcs7", "-nocrl", "-certfile", "intermediario.pem", "-outform", "DER",
+                    "-out", "intermediario.p7c"},
         QStringList{"x509", "-req", "-in", "folha.csr", "-CA", "intermediario.pem", "-CAkey",
                     "intermediario.key", "-set_serial", "3", "-extfile", "openssl.cnf",
                     "-extensions", "folha", "-days", "2", "-out", "folha.pem"},
+        QStringList{"x509", "-req", "-in", "folha.csr", "-CA", "intermediario.pem", "-CAkey",
+                    "intermediario.key", "-set_serial", "4", "-extfile", "openssl.cnf",
+                    "-extensions", "folha_https", "-days", "2", "-out", "folha_https.pem"},
     };
     for (const QStringList& passo : passos) {
         const QString erro = openssl(pasta, passo);
@@ -378,12 +400,23 @@ void TesteFonteHttps::gerar_cadeia() {
     arquivo_raiz_ = pasta + "/raiz.pem";
     intermediario_pem_ = ler_arquivo(pasta + "/intermediario.pem");
     feita_em_casa_pem_ = ler_arquivo(pasta + "/feita_em_casa.pem");
+    intermediario_p7c_ = ler_arquivo(pasta + "/intermediario.p7c");
+    QVERIFY(!intermediario_p7c_.isEmpty());
     folha_ = QSslCertificate(ler_arquivo(pasta + "/folha.pem"), QSsl::Pem);
     chave_folha_ = QSslKey(ler_arquivo(pasta + "/folha.key"), QSsl::Ec, QSsl::Pem);
     QVERIFY(!intermediario_pem_.isEmpty());
     QVERIFY(!feita_em_casa_pem_.isEmpty());
+    folha_aia_https_ = QSslCertificate(ler_arquivo(pasta + "/folha_https.pem"), QSsl::Pem);
     QVERIFY(!folha_.isNull());
     QVERIFY(!chave_folha_.isNull());
+    QVERIFY(!folha_aia_https_.isNull());
+
+    // The https address of the intermediate sends its whole chain.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain({folha_, QSslCertificate(intermediario_pem_, QSsl::Pem)});
+    tls.setPrivateKey(chave_folha_);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    ssl_aia->setSslConfiguration(tls);
 }
 
 std::unique_ptr<ServidorLocal> TesteFonteHttps::servidor_tls() {
@@ -1210,6 +1243,7 @@ const QByteArray CALADO = "<calado>";
 } // namespace
 
 void TesteFonteHttps::intermediario_data() {
+    QTest::addColumn<bool>("aia_https");
     QTest::addColumn<bool>("completar");
     QTest::addColumn<QByteArray>("resposta_aia");
     QTest::addColumn<int>("tempo_aia_ms");
@@ -1229,39 +1263,48 @@ void TesteFonteHttps::intermediario_data() {
         grande[i] = static_cast<char>(i * 7919 % 251);
     }
 
-    QTest::newRow("sem completar a cadeia") << false << der << 0 << so_planilha << false << 0 << 0
-                                            << QStringList{"certificado", "não é confiável"};
+    QTest::newRow("sem completar a cadeia")
+        << false << false << der << 0 << so_planilha << false << 0 << 0
+        << QStringList{"certificado", "não é confiável"};
     QTest::newRow("intermediário certo, DER")
-        << true << der << 0 << so_planilha << true << 1 << 1 << QStringList();
-    QTest::newRow("intermediário certo, PEM") << true << resposta_http(200, intermediario_pem_) << 0
-                                              << so_planilha << true << 1 << 1 << QStringList();
+        << false << true << der << 0 << so_planilha << true << 1 << 1 << QStringList();
+    QTest::newRow("intermediário certo, PEM")
+        << false << true << resposta_http(200, intermediario_pem_) << 0 << so_planilha << true << 1
+        << 1 << QStringList();
+    QTest::newRow("intermediário certo, endereço https")
+        << true << true << der << 0 << so_planilha << true << 1 << 1 << QStringList();
+    QTest::newRow("intermediário certo, PKCS#7")
+        << false << true
+        << resposta_http(200, intermediario_p7c_, {"Content-Type: application/pkcs7-mime"}) << 0
+        << so_planilha << true << 1 << 1 << QStringList();
     QTest::newRow("intermediário certo, depois 503 e planilha")
-        << true << der << 0 << QList<QByteArray>{resposta_http(503, {}), planilha} << true << 1 << 2
-        << QStringList();
+        << false << true << der << 0 << QList<QByteArray>{resposta_http(503, {}), planilha} << true
+        << 1 << 2 << QStringList();
     QTest::newRow("AC feita em casa")
-        << true << resposta_http(200, feita_em_casa_pem_) << 0 << so_planilha << false << 1 << 0
-        << nao_confiavel + QStringList{"autoridade confiável"};
-    QTest::newRow("a própria folha") << true << resposta_http(200, folha_.toDer()) << 0
+        << false << true << resposta_http(200, feita_em_casa_pem_) << 0 << so_planilha << false << 1
+        << 0 << nao_confiavel + QStringList{"autoridade confiável"};
+    QTest::newRow("a própria folha") << false << true << resposta_http(200, folha_.toDer()) << 0
                                      << so_planilha << false << 1 << 0 << nao_confiavel;
-    QTest::newRow("página HTML") << true
+    QTest::newRow("página HTML") << false << true
                                  << resposta_http(200, PAGINA_HTML, {"Content-Type: text/html"})
                                  << 0 << so_planilha << false << 1 << 0 << nao_confiavel;
-    QTest::newRow("404") << true << resposta_http(404, {}) << 0 << so_planilha << false << 1 << 0
-                         << nao_confiavel + QStringList{"status 404"};
-    QTest::newRow("endereço calado") << true << CALADO << 1000 << so_planilha << false << 1 << 0
-                                     << nao_confiavel + QStringList{"a tempo"};
+    QTest::newRow("404") << false << true << resposta_http(404, {}) << 0 << so_planilha << false
+                         << 1 << 0 << nao_confiavel + QStringList{"status 404"};
+    QTest::newRow("endereço calado") << false << true << CALADO << 1000 << so_planilha << false << 1
+                                     << 0 << nao_confiavel + QStringList{"a tempo"};
     QTest::newRow("grande demais, com tamanho")
-        << true << resposta_http(200, grande) << 0 << so_planilha << false << 1 << 0
+        << false << true << resposta_http(200, grande) << 0 << so_planilha << false << 1 << 0
         << nao_confiavel + QStringList{"grande demais"};
     QTest::newRow("grande demais, sem tamanho")
-        << true << resposta_http(200, grande, {}, false) << 0 << so_planilha << false << 1 << 0
-        << nao_confiavel + QStringList{"grande demais"};
+        << false << true << resposta_http(200, grande, {}, false) << 0 << so_planilha << false << 1
+        << 0 << nao_confiavel + QStringList{"grande demais"};
 }
 
 void TesteFonteHttps::intermediario() {
     if (!tls_indisponivel_.isEmpty()) {
         QFAIL(qPrintable(tls_indisponivel_));
     }
+    QFETCH(bool, aia_https);
     QFETCH(bool, completar);
     QFETCH(QByteArray, resposta_aia);
     QFETCH(int, tempo_aia_ms);
@@ -1270,12 +1313,13 @@ void TesteFonteHttps::intermediario() {
     QFETCH(int, pedidos_aia);
     QFETCH(int, pedidos);
     QFETCH(QStringList, mensagem);
-    aia_->responder([resposta_aia](const Pedido&) {
+    ServidorLocal& aia = aia_https ? *aia_tls_ : *aia_;
+    aia.responder([resposta_aia](const Pedido&) {
         return resposta_aia == CALADO ? fixa({}, false) : fixa(resposta_aia);
     });
-    const qsizetype antes = aia_->pedidos().size();
+    const qsizetype antes = aia.pedidos().size();
     // The leaf alone, as a server that forgets its intermediate sends it.
-    auto servidor = servidor_tls(folha_, chave_folha_);
+    auto servidor = servidor_tls(aia_https ? folha_aia_https_ : folha_, chave_folha_);
     QVERIFY(servidor->ouvir());
     roteirizar(*servidor, passos);
     OpcoesTransporte o;
@@ -1302,10 +1346,10 @@ void TesteFonteHttps::intermediario() {
         }
         QVERIFY2(caixa_de_erro(d.erro).size() <= 300, qPrintable(d.erro));
     }
-    QCOMPARE(aia_->pedidos().size() - antes, qsizetype(pedidos_aia));
+    QCOMPARE(aia.pedidos().size() - antes, qsizetype(pedidos_aia));
     QCOMPARE(servidor->pedidos().size(), pedidos);
     if (pedidos_aia > 0) {
-        const Pedido& p = aia_->pedidos().last();
+        const Pedido& p = aia.pedidos().last();
         QCOMPARE(p.metodo, QByteArray("GET"));
         QCOMPARE(p.caminho, QByteArray("/intermediario.cer"));
     }

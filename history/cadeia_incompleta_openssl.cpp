@@ -202,15 +202,15 @@ std::string CadeiaIncompleta::endereco_do_emissor() const {
 
 std::string CadeiaIncompleta::aceitar(std::string_view bytes) {
     if (!estado_->sem_emissor) {
-        return "nenhum certificado aguardava o seu emissor";
+        return "nenhum certificado aguardava o emissor";
     }
     Certificado candidato = ler_emissor(bytes, estado_->sem_emissor.get());
     if (!candidato) {
         ERR_clear_error();
-        return "o endereço indicado no certificado não forneceu o emissor dele";
+        return "o endereço indicado para obtê-lo não o forneceu";
     }
     if (X509_check_ca(candidato.get()) != 1) {
-        return "o certificado obtido não é de uma autoridade certificadora";
+        return "o obtido não é de uma autoridade certificadora";
     }
 
     // On its own against the roots, with no partial chain: a self-made CA fails here, while in
@@ -218,7 +218,7 @@ std::string CadeiaIncompleta::aceitar(std::string_view bytes) {
     std::unique_ptr<X509_STORE, LiberaLoja> loja(X509_STORE_new());
     std::unique_ptr<X509_STORE_CTX, LiberaContexto> contexto(X509_STORE_CTX_new());
     if (!loja || !contexto) {
-        return "sem memória para verificar o certificado obtido";
+        return "faltou memória para verificar o obtido";
     }
     bool carregou = false;
     if (!estado_->arquivo_ca.empty()) {
@@ -242,12 +242,12 @@ std::string CadeiaIncompleta::aceitar(std::string_view bytes) {
     X509_VERIFY_PARAM_clear_flags(X509_STORE_get0_param(loja.get()), X509_V_FLAG_PARTIAL_CHAIN);
     if (X509_STORE_CTX_init(contexto.get(), loja.get(), candidato.get(), nullptr) != 1) {
         ERR_clear_error();
-        return "o certificado obtido não pôde ser verificado";
+        return "o obtido não pôde ser verificado";
     }
     if (X509_verify_cert(contexto.get()) != 1) {
         const int erro = X509_STORE_CTX_get_error(contexto.get());
         ERR_clear_error();
-        return std::string("o certificado obtido não leva a uma autoridade confiável (") +
+        return std::string("o obtido não leva a uma autoridade confiável (") +
                X509_verify_cert_error_string(erro) + ")";
     }
     estado_->intermediario = std::move(candidato);

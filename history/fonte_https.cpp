@@ -469,21 +469,21 @@ void completar_cadeia(CadeiaIncompleta& cadeia, const std::string& endereco,
         throw ErroFonte(MSG_NAO_LOCAL);
     }
     if (t.grande_demais || t.rc == CURLE_FILESIZE_EXCEEDED) {
-        throw ErroFonte(msg_sem_intermediario("o certificado indicado para completá-la é grande "
-                                              "demais (mais de " +
+        throw ErroFonte(msg_sem_intermediario("o obtido é grande demais (mais de " +
                                               texto_tamanho(o.max_intermediario) + ")"));
     }
     if (t.rc == CURLE_OPERATION_TIMEDOUT) {
-        throw ErroFonte(msg_sem_intermediario("o endereço indicado para completá-la não "
-                                              "respondeu a tempo"));
+        throw ErroFonte(
+            msg_sem_intermediario("o endereço indicado para obtê-lo não respondeu a tempo"));
     }
-    if (t.status != 200 || t.rc != CURLE_OK) {
+    if (t.status != 0 && t.status != 200) {
         throw ErroFonte(msg_sem_intermediario(
-            "o endereço indicado para completá-la falhou (" +
-            (t.status != 0
-                 ? "status " + std::to_string(t.status)
-                 : trecho(*t.erro != '\0' ? t.erro : curl_easy_strerror(t.rc), MAX_CITACAO)) +
-            ")"));
+            "o endereço indicado para obtê-lo respondeu com o status " + std::to_string(t.status)));
+    }
+    if (t.rc != CURLE_OK) {
+        throw ErroFonte(msg_sem_intermediario(
+            "não foi possível obtê-lo (" +
+            trecho(*t.erro != '\0' ? t.erro : curl_easy_strerror(t.rc), MAX_CITACAO) + ")"));
     }
     const std::string recusa = cadeia.aceitar(t.corpo);
     if (!recusa.empty()) {

@@ -535,6 +535,8 @@ bool vale_repetir(const Transferencia& t) {
         return !t.conectou;
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
+    // A reset as the secure connection begins, not a failure of TLS itself.
+    case CURLE_SSL_CONNECT_ERROR:
         return conexao_derrubada(t.erro_so);
     default:
         return false;

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QSslServer>
+#include <QSslSocket>
 #include <QTcpSocket>
 
 #ifdef _WIN32
@@ -37,7 +38,12 @@ ServidorLocal::ServidorLocal(std::unique_ptr<QTcpServer> servidor)
     QObject::connect(servidor_.get(), &QTcpServer::pendingConnectionAvailable, servidor_.get(),
                      [this] { aceitar(); });
     if (auto* ssl = qobject_cast<QSslServer*>(servidor_.get())) {
-        QObject::connect(ssl, &QSslServer::startedEncryptionHandshake, ssl, [this] { ++apertos_; });
+        QObject::connect(ssl, &QSslServer::startedEncryptionHandshake, ssl,
+                         [this](QSslSocket* socket) {
+                             if (++apertos_ <= derrubar_apertos_) {
+                                 derrubar(socket);
+                             }
+                         });
     }
 }
 

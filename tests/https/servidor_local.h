@@ -46,6 +46,8 @@ public:
     int conexoes() const { return conexoes_; }
     // TLS handshakes begun, failed ones included; 0 for a plain server.
     int apertos() const { return apertos_; }
+    // Reset the connection as the first `n` TLS handshakes begin.
+    void derrubar_apertos(int n) { derrubar_apertos_ = n; }
 
 private:
     void aceitar();
@@ -57,6 +59,7 @@ private:
     QHash<QTcpSocket*, QByteArray> recebido_;
     int conexoes_ = 0;
     int apertos_ = 0;
+    int derrubar_apertos_ = 0;
 };
 
 // Builders of raw responses.

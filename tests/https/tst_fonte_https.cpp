@@ -227,6 +227,8 @@ private slots:
     void tls_data();
     void tls();
     void tls_redirecionamento_para_http();
+    void tls_conexao_derrubada_data();
+    void tls_conexao_derrubada();
     void so_navegador();
     void repeticoes_data();
     void repeticoes();
@@ -994,6 +996,45 @@ QList<int> em_ms(const std::vector<std::chrono::milliseconds>& esperas) {
 }
 
 } // namespace
+
+void TesteFonteHttps::tls_conexao_derrubada_data() {
+    QTest::addColumn<int>("derrubadas");
+    QTest::addColumn<bool>("sucesso");
+    QTest::newRow("uma vez") << 1 << true;
+    QTest::newRow("duas vezes") << 2 << true;
+    QTest::newRow("sempre") << 3 << false;
+}
+
+// A reset as the secure connection begins is a dropped connection, not a TLS failure.
+void TesteFonteHttps::tls_conexao_derrubada() {
+    if (!tls_indisponivel_.isEmpty()) {
+        QFAIL(qPrintable(tls_indisponivel_));
+    }
+    QFETCH(int, derrubadas);
+    QFETCH(bool, sucesso);
+    auto servidor = servidor_tls();
+    QVERIFY(servidor->ouvir());
+    servidor->derrubar_apertos(derrubadas);
+    const QByteArray resposta = resposta_http(200, planilha_);
+    servidor->responder([&](const Pedido&) { return fixa(resposta); });
+    OpcoesTransporte o;
+    o.url = servidor->url("/resultados", "https").toStdString();
+    o.arquivo_ca = arquivo_certificado_.toStdString();
+    o.esperas = {std::chrono::milliseconds(10)};
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    if (sucesso) {
+        QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
+        conferir_tabela(*d.tabela);
+        QCOMPARE(servidor->pedidos().size(), 1);
+    } else {
+        QVERIFY(!d.tabela.has_value());
+        QVERIFY2(d.erro.contains("falha na conexão segura"), qPrintable(d.erro));
+        QVERIFY(servidor->pedidos().isEmpty());
+    }
+    QCOMPARE(servidor->apertos(), std::min(derrubadas + 1, 3));
+}
 
 void TesteFonteHttps::so_navegador() {
     ServidorLocal servidor;

@@ -681,12 +681,13 @@ TabelaHistorico buscar(const OpcoesTransporte& o, std::string_view id_jogo, std:
                                                      o.esperas.size() - 1)];
         }
         if (t.retry_after > 0) {
-            const milliseconds pedida = std::chrono::seconds(t.retry_after);
             // Asked to come back later than a load may wait: it will not be ready for this one.
-            if (pedida > o.max_retry_after) {
+            // Compared in seconds, so that no number a server sends can overflow.
+            if (t.retry_after >
+                std::chrono::duration_cast<std::chrono::seconds>(o.max_retry_after).count()) {
                 throw ErroFonte(mensagem);
             }
-            espera = std::max(espera, pedida);
+            espera = std::max<milliseconds>(espera, std::chrono::seconds(t.retry_after));
         }
         if (Relogio::now() + espera >= prazo) {
             throw ErroFonte(mensagem);

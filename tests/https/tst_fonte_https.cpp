@@ -1133,6 +1133,11 @@ void TesteFonteHttps::retry_after_data() {
     QTest::newRow("503, data passada")
         << 503 << QByteArray("Retry-After: Wed, 21 Oct 2015 07:28:00 GMT") << true
         << QList<int>{10};
+    // Seconds that fit in 64 bits, milliseconds that would not.
+    QTest::newRow("503, número enorme")
+        << 503 << QByteArray("Retry-After: 9000000000000000000") << false << QList<int>();
+    QTest::newRow("503, número além de 64 bits")
+        << 503 << QByteArray("Retry-After: 99999999999999999999999") << true << QList<int>{10};
     QTest::newRow("503, ilegível")
         << 503 << QByteArray("Retry-After: depois") << true << QList<int>{10};
 }

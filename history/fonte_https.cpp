@@ -1,28 +1,41 @@
 #include "fonte_https.h"
 
+#include "cadeia_incompleta.h"
 #include "leitor_xlsx.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace quinzola {
 
 namespace {
 
-constexpr const char* AGENTE = "Quinzola/1.0 (libcurl)";
+using Relogio = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The portal's own visitors: the service often refuses anything else.
+constexpr const char* AGENTE = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 "
+                               "(KHTML, like Gecko) Chrome/143.0.0.0 Safari/537.36";
 constexpr const char* ACEITAR =
     "Accept: application/vnd.openxmlformats-officedocument.spreadsheetml.sheet, "
     "application/octet-stream;q=0.9, */*;q=0.5";
+constexpr const char* IDIOMA = "Accept-Language: pt-BR,pt;q=0.9";
+constexpr const char* ORIGEM = "Origin: https://loterias.caixa.gov.br";
+constexpr const char* REFERENCIA = "https://loterias.caixa.gov.br/";
 
 const char* const MSG_CANCELADA = "carga cancelada";
 const char* const MSG_CONECTAR = "não foi possível conectar ao servidor de resultados";
 const char* const MSG_DNS = "o nome do servidor de resultados não foi encontrado";
 const char* const MSG_TEMPO = "o servidor de resultados não respondeu a tempo";
 const char* const MSG_CERTIFICADO = "o certificado do servidor de resultados não é confiável";
+const char* const MSG_SEM_INTERMEDIARIO = "o servidor não enviou o certificado intermediário";
 const char* const MSG_TLS = "falha na conexão segura com o servidor de resultados";
 const char* const MSG_REDIRECIONAMENTOS = "o servidor de resultados redirecionou vezes demais";
 const char* const MSG_REDIRECIONAMENTO_INSEGURO =
@@ -33,6 +46,21 @@ const char* const MSG_INCOMPLETA = "a conexão com o servidor de resultados caiu
                                    "resposta";
 const char* const MSG_NAO_LOCAL = "o modo de teste só aceita servidores locais";
 const char* const MSG_FALHA = "falha ao baixar os resultados";
+const char* const MSG_ACESSO_NEGADO =
+    "o servidor de resultados recusou o acesso (status 403); ele costuma recusar conexões "
+    "vindas de fora do Brasil";
+const char* const MSG_PAGINA = "o servidor de resultados enviou uma página da web em vez da "
+                               "planilha; ele pode estar em manutenção. Tente mais tarde";
+const char* const MSG_VAZIA = "o servidor de resultados enviou uma resposta vazia em vez da "
+                              "planilha";
+const char* const MSG_NAO_PLANILHA = "o servidor de resultados enviou algo que não é uma planilha";
+
+// Server text quoted in a message is cut to this many characters.
+constexpr std::size_t MAX_CITACAO = 60;
+// Our own details (libcurl's error text, the reason a certificate was refused).
+constexpr std::size_t MAX_DETALHE = 140;
+// What is kept of a reason phrase as it arrives.
+constexpr std::size_t MAX_MOTIVO_BRUTO = 4 * MAX_CITACAO;
 
 struct LiberaEasy {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
@@ -56,6 +84,71 @@ void iniciar_curl() {
     }
 }
 
+// Length of the UTF-8 sequence starting at texto[i], or 0 if it is not valid there.
+std::size_t sequencia_utf8(std::string_view texto, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(texto[k]); };
+    const unsigned char c = b(i);
+    std::size_t n = 0;
+    if (c < 0x80) {
+        return 1;
+    }
+    if (c >= 0xc2 && c <= 0xdf) {
+        n = 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        n = 3;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        n = 4;
+    } else {
+        return 0;
+    }
+    if (i + n > texto.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xc0) != 0x80) {
+            return 0;
+        }
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    if ((c == 0xe0 && b(i + 1) < 0xa0) || (c == 0xed && b(i + 1) > 0x9f) ||
+        (c == 0xf0 && b(i + 1) < 0x90) || (c == 0xf4 && b(i + 1) > 0x8f)) {
+        return 0;
+    }
+    return n;
+}
+
+// At most `max` characters of `texto`, readable: invalid bytes become U+FFFD, control characters
+// a blank, and a cut is marked with an ellipsis.
+std::string trecho(std::string_view texto, std::size_t max) {
+    std::string saida;
+    std::size_t caracteres = 0;
+    // Where the text is cut if it turns out longer than `max`.
+    std::size_t corte = 0;
+    for (std::size_t i = 0; i < texto.size();) {
+        if (caracteres == max) {
+            saida.resize(corte);
+            return saida + "…";
+        }
+        if (caracteres + 1 == max) {
+            corte = saida.size();
+        }
+        const std::size_t n = sequencia_utf8(texto, i);
+        if (n == 0) {
+            saida += "\xEF\xBF\xBD";
+            ++i;
+        } else if (n == 1) {
+            const auto c = static_cast<unsigned char>(texto[i]);
+            saida += (c < 0x20 || c == 0x7f) ? ' ' : static_cast<char>(c);
+            ++i;
+        } else {
+            saida.append(texto.substr(i, n));
+            i += n;
+        }
+        ++caracteres;
+    }
+    return saida;
+}
+
 std::string texto_tamanho(std::size_t bytes) {
     constexpr std::size_t MB = 1024u * 1024u;
     constexpr std::size_t KB = 1024u;
@@ -68,13 +161,40 @@ std::string texto_tamanho(std::size_t bytes) {
     return std::to_string(bytes) + " bytes";
 }
 
-std::string msg_status(long status) {
-    return "o servidor de resultados respondeu com o status " + std::to_string(status);
-}
-
 std::string msg_grande(std::size_t max_corpo) {
     return "a resposta do servidor de resultados é grande demais (mais de " +
            texto_tamanho(max_corpo) + ")";
+}
+
+std::string msg_status(long status, std::string_view motivo) {
+    if (status == 403) {
+        return MSG_ACESSO_NEGADO;
+    }
+    if (status >= 500 && status <= 599) {
+        return "o servidor de resultados está indisponível (status " + std::to_string(status) +
+               "); tente mais tarde";
+    }
+    std::string m = "o servidor de resultados respondeu com o status " + std::to_string(status);
+    const std::string citado = trecho(motivo, MAX_CITACAO);
+    if (!citado.empty()) {
+        m += " (\"" + citado + "\")";
+    }
+    return m;
+}
+
+std::string com_detalhe(const char* mensagem, std::string_view detalhe) {
+    while (!detalhe.empty() && (detalhe.back() == '\n' || detalhe.back() == '\r')) {
+        detalhe.remove_suffix(1);
+    }
+    if (detalhe.empty()) {
+        return mensagem;
+    }
+    return std::string(mensagem) + " (" + trecho(detalhe, MAX_DETALHE) + ")";
+}
+
+std::string msg_sem_intermediario(std::string_view motivo) {
+    return std::string(MSG_CERTIFICADO) + " (" + MSG_SEM_INTERMEDIARIO + ", e " +
+           trecho(motivo, MAX_DETALHE) + ")";
 }
 
 // The scheme is checked before any connection, so a refused address never reaches the network.
@@ -102,19 +222,53 @@ bool endereco_local(std::string_view ip) {
     return ip.starts_with("127.") || ip == "::1" || ip.starts_with("::ffff:127.");
 }
 
+bool status_redirecionamento(long status) {
+    return status >= 300 && status < 400;
+}
+
+bool tipo_pagina(std::string_view tipo) {
+    std::string t(tipo.substr(0, 32));
+    std::transform(t.begin(), t.end(), t.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return t.starts_with("text/html") || t.starts_with("application/xhtml");
+}
+
+bool parece_pagina(std::string_view corpo) {
+    if (corpo.starts_with("\xEF\xBB\xBF")) {
+        corpo.remove_prefix(3);
+    }
+    const std::size_t inicio = corpo.find_first_not_of(" \t\r\n");
+    return inicio != std::string_view::npos && corpo[inicio] == '<';
+}
+
+// One transfer: the main GET or the fetch of an intermediate certificate.
 struct Transferencia {
     CURL* easy = nullptr;
     std::stop_token parar;
     std::string corpo;
     std::size_t max_corpo = 0;
+    // The main GET stops as soon as a 200 turns out to be a web page.
+    bool recusar_pagina = false;
+    bool so_local = false;
+
+    CURLcode rc = CURLE_OK;
+    long status = 0;
+    std::string motivo;
+    std::string tipo;
+    curl_off_t retry_after = 0;
+    long erro_so = 0;
+    bool conectou = false;
     bool grande_demais = false;
     bool nao_local = false;
-    bool so_local = false;
-};
+    bool pagina = false;
+    char erro[CURL_ERROR_SIZE] = {};
 
-bool status_redirecionamento(long status) {
-    return status >= 300 && status < 400;
-}
+    bool cancelada() const {
+        // A transfer that ended by itself reports its own outcome.
+        return (rc == CURLE_ABORTED_BY_CALLBACK && !nao_local) ||
+               (rc == CURLE_OK && parar.stop_requested());
+    }
+};
 
 std::size_t ao_receber(char* dados, std::size_t, std::size_t n, void* usuario) {
     auto* t = static_cast<Transferencia*>(usuario);
@@ -123,6 +277,14 @@ std::size_t ao_receber(char* dados, std::size_t, std::size_t n, void* usuario) {
     if (status != 200) {
         // A redirect's body is dropped; any other status ends the transfer, its body unwanted.
         return status_redirecionamento(status) ? n : 0;
+    }
+    if (t->corpo.empty() && t->recusar_pagina) {
+        const char* tipo = nullptr;
+        curl_easy_getinfo(t->easy, CURLINFO_CONTENT_TYPE, &tipo);
+        if ((tipo != nullptr && tipo_pagina(tipo)) || parece_pagina(std::string_view(dados, n))) {
+            t->pagina = true;
+            return 0;
+        }
     }
     if (n > t->max_corpo - t->corpo.size()) {
         t->grande_demais = true;
@@ -136,6 +298,26 @@ std::size_t ao_receber(char* dados, std::size_t, std::size_t n, void* usuario) {
         }
     }
     t->corpo.append(dados, n);
+    return n;
+}
+
+std::size_t ao_cabecalho(char* dados, std::size_t, std::size_t n, void* usuario) {
+    auto* t = static_cast<Transferencia*>(usuario);
+    const std::string_view linha(dados, n);
+    // The status line of each answer, redirects included; the last one stays.
+    if (linha.starts_with("HTTP/")) {
+        t->motivo.clear();
+        const std::size_t codigo = linha.find(' ');
+        const std::size_t motivo =
+            codigo == std::string_view::npos ? codigo : linha.find(' ', codigo + 1);
+        if (motivo != std::string_view::npos) {
+            std::string_view m = linha.substr(motivo + 1, MAX_MOTIVO_BRUTO);
+            while (!m.empty() && (m.back() == '\n' || m.back() == '\r' || m.back() == ' ')) {
+                m.remove_suffix(1);
+            }
+            t->motivo = m;
+        }
+    }
     return n;
 }
 
@@ -161,40 +343,229 @@ template <typename T> void definir(CURL* easy, CURLoption opcao, T valor) {
     }
 }
 
-std::string com_detalhe(const char* mensagem, const char* detalhe) {
-    if (detalhe == nullptr || *detalhe == '\0') {
-        return mensagem;
-    }
-    std::string d(detalhe);
-    while (!d.empty() && (d.back() == '\n' || d.back() == '\r')) {
-        d.pop_back();
-    }
-    return std::string(mensagem) + " (" + d + ")";
+long ms_restantes(Relogio::time_point prazo) {
+    const auto resta = std::chrono::duration_cast<milliseconds>(prazo - Relogio::now()).count();
+    // curl reads 0 as "no limit".
+    return static_cast<long>(std::max<long long>(1, resta));
 }
 
-std::string mensagem_falha(CURLcode rc, const Transferencia& t, long status, const char* erro) {
-    if (rc == CURLE_ABORTED_BY_CALLBACK && t.nao_local) {
+// Options every transfer shares: verification always on, limits, the stop token.
+void configurar(CURL* e, Transferencia& t, const OpcoesTransporte& o, const std::string& url,
+                const char* protocolos, long maximo_ms) {
+    definir(e, CURLOPT_ERRORBUFFER, t.erro);
+    definir(e, CURLOPT_URL, url.c_str());
+    definir(e, CURLOPT_PROTOCOLS_STR, protocolos);
+    definir(e, CURLOPT_REDIR_PROTOCOLS_STR, protocolos);
+    definir(e, CURLOPT_FOLLOWLOCATION, 1L);
+    definir(e, CURLOPT_MAXREDIRS, o.max_redirecionamentos);
+    definir(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    definir(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!o.arquivo_ca.empty()) {
+        definir(e, CURLOPT_CAINFO, o.arquivo_ca.c_str());
+    }
+#ifdef _WIN32
+    // OpenSSL on Windows has no store of its own; use the system's.
+    constexpr long NATIVA = CURLSSLOPT_NATIVE_CA;
+#else
+    constexpr long NATIVA = 0;
+#endif
+    // A certificate added to the store for building a chain must never end one.
+    definir(e, CURLOPT_SSL_OPTIONS,
+            static_cast<long>(CURLSSLOPT_NO_PARTIALCHAIN) | (o.arquivo_ca.empty() ? NATIVA : 0L));
+    // Worker threads must not get signals from the resolver's time-outs.
+    definir(e, CURLOPT_NOSIGNAL, 1L);
+    definir(e, CURLOPT_CONNECTTIMEOUT_MS, std::min(o.tempo_conexao_s * 1000L, maximo_ms));
+    definir(e, CURLOPT_LOW_SPEED_LIMIT, o.velocidade_minima);
+    definir(e, CURLOPT_LOW_SPEED_TIME, o.tempo_lento_s);
+    definir(e, CURLOPT_TIMEOUT_MS, maximo_ms);
+    definir(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.max_corpo));
+    definir(e, CURLOPT_USERAGENT, AGENTE);
+    definir(e, CURLOPT_WRITEFUNCTION, &ao_receber);
+    definir(e, CURLOPT_WRITEDATA, &t);
+    definir(e, CURLOPT_HEADERFUNCTION, &ao_cabecalho);
+    definir(e, CURLOPT_HEADERDATA, &t);
+    definir(e, CURLOPT_NOPROGRESS, 0L);
+    definir(e, CURLOPT_XFERINFOFUNCTION, &ao_progredir);
+    definir(e, CURLOPT_XFERINFODATA, &t);
+    definir(e, CURLOPT_PREREQFUNCTION, &ao_conectar);
+    definir(e, CURLOPT_PREREQDATA, &t);
+}
+
+void executar(CURL* e, Transferencia& t) {
+    t.rc = curl_easy_perform(e);
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &t.status);
+    curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &t.erro_so);
+    curl_off_t conexao = 0;
+    curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &conexao);
+    t.conectou = conexao > 0;
+    curl_off_t depois = 0;
+    if (curl_easy_getinfo(e, CURLINFO_RETRY_AFTER, &depois) == CURLE_OK) {
+        t.retry_after = depois;
+    }
+    const char* tipo = nullptr;
+    if (curl_easy_getinfo(e, CURLINFO_CONTENT_TYPE, &tipo) == CURLE_OK && tipo != nullptr) {
+        t.tipo = std::string(tipo).substr(0, 100);
+    }
+}
+
+// One GET of the workbook.
+Transferencia obter_planilha(const OpcoesTransporte& o, std::stop_token parar,
+                             Relogio::time_point prazo, CadeiaIncompleta* cadeia) {
+    std::unique_ptr<CURL, LiberaEasy> easy(curl_easy_init());
+    if (!easy) {
+        throw ErroFonte("não foi possível iniciar a conexão");
+    }
+    std::unique_ptr<curl_slist, LiberaLista> cabecalhos;
+    for (const char* c : {ACEITAR, IDIOMA, ORIGEM}) {
+        curl_slist* l = curl_slist_append(cabecalhos.get(), c);
+        if (l == nullptr) {
+            throw ErroFonte("não foi possível iniciar a conexão");
+        }
+        cabecalhos.release();
+        cabecalhos.reset(l);
+    }
+
+    Transferencia t;
+    t.easy = easy.get();
+    t.parar = parar;
+    t.max_corpo = o.max_corpo;
+    t.recusar_pagina = true;
+    t.so_local = o.permitir_http_local;
+    CURL* e = easy.get();
+    configurar(e, t, o, o.url, o.permitir_http_local ? "http,https" : "https", ms_restantes(prazo));
+    definir(e, CURLOPT_HTTPHEADER, cabecalhos.get());
+    definir(e, CURLOPT_REFERER, REFERENCIA);
+    definir(e, CURLOPT_ACCEPT_ENCODING, "");
+    if (cadeia != nullptr) {
+        cadeia->preparar(e);
+    }
+    executar(e, t);
+    return t;
+}
+
+// The missing intermediate from the address the certificate names, over http or https: small,
+// soon, and itself verified before the chain may use it. Throws when it cannot be had.
+void completar_cadeia(CadeiaIncompleta& cadeia, const std::string& endereco,
+                      const OpcoesTransporte& o, std::stop_token parar, Relogio::time_point prazo) {
+    std::unique_ptr<CURL, LiberaEasy> easy(curl_easy_init());
+    if (!easy) {
+        throw ErroFonte("não foi possível iniciar a conexão");
+    }
+    Transferencia t;
+    t.easy = easy.get();
+    t.parar = parar;
+    t.max_corpo = o.max_intermediario;
+    t.so_local = o.permitir_http_local;
+    const long maximo =
+        std::min<long>(ms_restantes(prazo),
+                       static_cast<long>(std::max<long long>(1, o.tempo_intermediario.count())));
+    CURL* e = easy.get();
+    configurar(e, t, o, endereco, "http,https", maximo);
+    executar(e, t);
+    if (t.cancelada()) {
+        throw ErroFonte(MSG_CANCELADA);
+    }
+    if (t.nao_local) {
+        throw ErroFonte(MSG_NAO_LOCAL);
+    }
+    if (t.grande_demais || t.rc == CURLE_FILESIZE_EXCEEDED) {
+        throw ErroFonte(msg_sem_intermediario("o obtido é grande demais (mais de " +
+                                              texto_tamanho(o.max_intermediario) + ")"));
+    }
+    if (t.rc == CURLE_OPERATION_TIMEDOUT) {
+        throw ErroFonte(
+            msg_sem_intermediario("o endereço indicado para obtê-lo não respondeu a tempo"));
+    }
+    if (t.status != 0 && t.status != 200) {
+        throw ErroFonte(msg_sem_intermediario(
+            "o endereço indicado para obtê-lo respondeu com o status " + std::to_string(t.status)));
+    }
+    if (t.rc != CURLE_OK) {
+        throw ErroFonte(msg_sem_intermediario(
+            "não foi possível obtê-lo (" +
+            trecho(*t.erro != '\0' ? t.erro : curl_easy_strerror(t.rc), MAX_CITACAO) + ")"));
+    }
+    const std::string recusa = cadeia.aceitar(t.corpo);
+    if (!recusa.empty()) {
+        throw ErroFonte(msg_sem_intermediario(recusa));
+    }
+}
+
+bool status_passageiro(long status) {
+    switch (status) {
+    case 404:
+    case 408:
+    case 429:
+    case 500:
+    case 502:
+    case 503:
+    case 504:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool conexao_derrubada(long erro_so) {
+#ifdef _WIN32
+    // WSAECONNRESET
+    return erro_so == 10054;
+#else
+    return erro_so == ECONNRESET;
+#endif
+}
+
+// Whether another try may get what this one did not. Certificates, refusals, wrong content and
+// the size cap stay as they are.
+bool vale_repetir(const Transferencia& t) {
+    if (t.nao_local || t.pagina) {
+        return false;
+    }
+    // A flaky node's status counts, not the size of the error page it came with.
+    if (t.status != 0 && t.status != 200 && !status_redirecionamento(t.status)) {
+        return status_passageiro(t.status);
+    }
+    if (t.grande_demais || t.rc == CURLE_FILESIZE_EXCEEDED) {
+        return false;
+    }
+    switch (t.rc) {
+    case CURLE_COULDNT_CONNECT:
+        return true;
+    case CURLE_OPERATION_TIMEDOUT:
+        return !t.conectou;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    // A reset as the secure connection begins, not a failure of TLS itself.
+    case CURLE_SSL_CONNECT_ERROR:
+        return conexao_derrubada(t.erro_so);
+    default:
+        return false;
+    }
+}
+
+std::string mensagem_falha(const Transferencia& t) {
+    if (t.nao_local) {
         return MSG_NAO_LOCAL;
     }
-    if (t.grande_demais || rc == CURLE_FILESIZE_EXCEEDED) {
+    if (t.grande_demais || t.rc == CURLE_FILESIZE_EXCEEDED) {
         // A refused status may also carry a big body; the status says more.
-        if (status != 0 && status != 200 && !status_redirecionamento(status)) {
-            return msg_status(status);
+        if (t.status != 0 && t.status != 200 && !status_redirecionamento(t.status)) {
+            return msg_status(t.status, t.motivo);
         }
         return msg_grande(t.max_corpo);
     }
-    if (rc == CURLE_TOO_MANY_REDIRECTS) {
+    if (t.rc == CURLE_TOO_MANY_REDIRECTS) {
         return MSG_REDIRECIONAMENTOS;
     }
-    if (rc == CURLE_UNSUPPORTED_PROTOCOL) {
+    if (t.rc == CURLE_UNSUPPORTED_PROTOCOL) {
         // The first address was checked already, so only a redirect can get here.
         return MSG_REDIRECIONAMENTO_INSEGURO;
     }
-    if (status != 0 && status != 200) {
-        return msg_status(status);
+    if (t.status != 0 && t.status != 200) {
+        return msg_status(t.status, t.motivo);
     }
-    const char* detalhe = (erro != nullptr && *erro != '\0') ? erro : curl_easy_strerror(rc);
-    switch (rc) {
+    const std::string_view detalhe = *t.erro != '\0' ? t.erro : curl_easy_strerror(t.rc);
+    switch (t.rc) {
     case CURLE_COULDNT_CONNECT:
         return com_detalhe(MSG_CONECTAR, detalhe);
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -234,94 +605,113 @@ std::string mensagem_falha(CURLcode rc, const Transferencia& t, long status, con
     }
 }
 
+// A workbook is a zip; anything else is told apart here, before the reader sees it.
+void conferir_planilha(const Transferencia& t) {
+    if (t.pagina || tipo_pagina(t.tipo) || parece_pagina(t.corpo)) {
+        throw ErroFonte(MSG_PAGINA);
+    }
+    if (t.corpo.empty()) {
+        throw ErroFonte(MSG_VAZIA);
+    }
+    if (!t.corpo.starts_with(std::string_view("PK\x03\x04", 4))) {
+        throw ErroFonte(MSG_NAO_PLANILHA);
+    }
+}
+
+// False when a stop request ended the wait.
+bool esperar(milliseconds tempo, std::stop_token parar) {
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock trava(m);
+    cv.wait_for(trava, parar, tempo, [] { return false; });
+    return !parar.stop_requested();
+}
+
+TabelaHistorico buscar(const OpcoesTransporte& o, std::string_view id_jogo, std::stop_token parar) {
+    // The address already names the game; asking this source for another one is a mistake.
+    if (id_jogo != ID_JOGO) {
+        throw ErroFonte("jogo desconhecido: " + trecho(id_jogo, MAX_CITACAO));
+    }
+    if (parar.stop_requested()) {
+        throw ErroFonte(MSG_CANCELADA);
+    }
+    conferir_url(o.url, o.permitir_http_local);
+    iniciar_curl();
+
+    const Relogio::time_point prazo = Relogio::now() + std::chrono::seconds(o.tempo_total_s);
+    CadeiaIncompleta cadeia(o.arquivo_ca);
+    CadeiaIncompleta* completar = o.completar_cadeia ? &cadeia : nullptr;
+    bool buscou_intermediario = false;
+    const int tentativas = std::max(1, o.max_tentativas);
+
+    for (int tentativa = 1;; ++tentativa) {
+        Transferencia t = obter_planilha(o, parar, prazo, completar);
+        if (t.cancelada()) {
+            throw ErroFonte(MSG_CANCELADA);
+        }
+        if (t.rc == CURLE_PEER_FAILED_VERIFICATION && completar != nullptr &&
+            !buscou_intermediario) {
+            const std::string endereco = cadeia.endereco_do_emissor();
+            if (!endereco.empty()) {
+                buscou_intermediario = true;
+                completar_cadeia(cadeia, endereco, o, parar, prazo);
+                t = obter_planilha(o, parar, prazo, completar);
+                if (t.cancelada()) {
+                    throw ErroFonte(MSG_CANCELADA);
+                }
+            }
+        }
+
+        if (t.rc == CURLE_OK && t.status == 200) {
+            conferir_planilha(t);
+            TabelaHistorico tabela = ler_planilha(t.corpo);
+            rotular_por_concurso(tabela);
+            return tabela;
+        }
+        if (t.pagina) {
+            throw ErroFonte(MSG_PAGINA);
+        }
+        const std::string mensagem = mensagem_falha(t);
+        if (!vale_repetir(t) || tentativa >= tentativas) {
+            throw ErroFonte(mensagem);
+        }
+        milliseconds espera{0};
+        if (!o.esperas.empty()) {
+            espera = o.esperas[std::min<std::size_t>(static_cast<std::size_t>(tentativa - 1),
+                                                     o.esperas.size() - 1)];
+        }
+        if (t.retry_after > 0) {
+            // Asked to come back later than a load may wait: it will not be ready for this one.
+            // Compared in seconds, so that no number a server sends can overflow.
+            if (t.retry_after >
+                std::chrono::duration_cast<std::chrono::seconds>(o.max_retry_after).count()) {
+                throw ErroFonte(mensagem);
+            }
+            espera = std::max<milliseconds>(espera, std::chrono::seconds(t.retry_after));
+        }
+        if (Relogio::now() + espera >= prazo) {
+            throw ErroFonte(mensagem);
+        }
+        if (o.ao_esperar) {
+            o.ao_esperar(espera);
+        }
+        if (!esperar(espera, parar)) {
+            throw ErroFonte(MSG_CANCELADA);
+        }
+    }
+}
+
 } // namespace
 
 FonteHttps::FonteHttps(OpcoesTransporte opcoes) : opcoes_(std::move(opcoes)) {}
 
 TabelaHistorico FonteHttps::buscar_historico(std::string_view id_jogo, std::stop_token parar) {
-    // The address already names the game; asking this source for another one is a mistake.
-    if (id_jogo != ID_JOGO) {
-        throw ErroFonte("jogo desconhecido: " + std::string(id_jogo));
+    try {
+        return buscar(opcoes_, id_jogo, std::move(parar));
+    } catch (const ErroFonte& e) {
+        // Whatever step failed, the player reads a short message.
+        throw ErroFonte(trecho(e.what(), MAX_MENSAGEM));
     }
-    if (parar.stop_requested()) {
-        throw ErroFonte(MSG_CANCELADA);
-    }
-    conferir_url(opcoes_.url, opcoes_.permitir_http_local);
-    iniciar_curl();
-
-    std::unique_ptr<CURL, LiberaEasy> easy(curl_easy_init());
-    if (!easy) {
-        throw ErroFonte("não foi possível iniciar a conexão");
-    }
-    std::unique_ptr<curl_slist, LiberaLista> cabecalhos(curl_slist_append(nullptr, ACEITAR));
-    if (!cabecalhos) {
-        throw ErroFonte("não foi possível iniciar a conexão");
-    }
-
-    Transferencia t;
-    t.easy = easy.get();
-    t.parar = parar;
-    t.max_corpo = opcoes_.max_corpo;
-    t.so_local = opcoes_.permitir_http_local;
-    char erro[CURL_ERROR_SIZE] = {};
-    const char* protocolos = opcoes_.permitir_http_local ? "http,https" : "https";
-
-    CURL* e = easy.get();
-    definir(e, CURLOPT_ERRORBUFFER, erro);
-    definir(e, CURLOPT_URL, opcoes_.url.c_str());
-    definir(e, CURLOPT_PROTOCOLS_STR, protocolos);
-    definir(e, CURLOPT_REDIR_PROTOCOLS_STR, protocolos);
-    definir(e, CURLOPT_FOLLOWLOCATION, 1L);
-    definir(e, CURLOPT_MAXREDIRS, opcoes_.max_redirecionamentos);
-    definir(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    definir(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!opcoes_.arquivo_ca.empty()) {
-        definir(e, CURLOPT_CAINFO, opcoes_.arquivo_ca.c_str());
-    } else {
-#ifdef _WIN32
-        // OpenSSL on Windows has no store of its own; use the system's.
-        definir(e, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-#endif
-    }
-    // Worker threads must not get signals from the resolver's time-outs.
-    definir(e, CURLOPT_NOSIGNAL, 1L);
-    definir(e, CURLOPT_CONNECTTIMEOUT, opcoes_.tempo_conexao_s);
-    definir(e, CURLOPT_LOW_SPEED_LIMIT, opcoes_.velocidade_minima);
-    definir(e, CURLOPT_LOW_SPEED_TIME, opcoes_.tempo_lento_s);
-    definir(e, CURLOPT_TIMEOUT, opcoes_.tempo_total_s);
-    definir(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opcoes_.max_corpo));
-    definir(e, CURLOPT_USERAGENT, AGENTE);
-    definir(e, CURLOPT_HTTPHEADER, cabecalhos.get());
-    definir(e, CURLOPT_ACCEPT_ENCODING, "");
-    definir(e, CURLOPT_WRITEFUNCTION, &ao_receber);
-    definir(e, CURLOPT_WRITEDATA, &t);
-    definir(e, CURLOPT_NOPROGRESS, 0L);
-    definir(e, CURLOPT_XFERINFOFUNCTION, &ao_progredir);
-    definir(e, CURLOPT_XFERINFODATA, &t);
-    definir(e, CURLOPT_PREREQFUNCTION, &ao_conectar);
-    definir(e, CURLOPT_PREREQDATA, &t);
-
-    const CURLcode rc = curl_easy_perform(e);
-    // A transfer that ended by itself reports its own outcome; a finished download is not read
-    // once nobody wants it.
-    if ((rc == CURLE_ABORTED_BY_CALLBACK && !t.nao_local) ||
-        (rc == CURLE_OK && parar.stop_requested())) {
-        throw ErroFonte(MSG_CANCELADA);
-    }
-    long status = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-    if (rc != CURLE_OK) {
-        throw ErroFonte(mensagem_falha(rc, t, status, erro));
-    }
-    if (status != 200) {
-        throw ErroFonte(msg_status(status));
-    }
-    easy.reset();
-    cabecalhos.reset();
-
-    TabelaHistorico tabela = ler_planilha(t.corpo);
-    rotular_por_concurso(tabela);
-    return tabela;
 }
 
 } // namespace quinzola

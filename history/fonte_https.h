@@ -2,14 +2,20 @@
 
 #include "fonte_resultados.h"
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quinzola {
 
 inline constexpr std::string_view URL_RESULTADOS =
     "https://servicebus2.caixa.gov.br/portaldeloterias/api/resultados/download?modalidade=quinzola";
+
+// The error box puts "Erro na carga: " before the message and keeps the whole within 300.
+inline constexpr std::size_t MAX_MENSAGEM = 285;
 
 struct OpcoesTransporte {
     std::string url = std::string(URL_RESULTADOS);
@@ -17,24 +23,42 @@ struct OpcoesTransporte {
     // Abort when slower than velocidade_minima bytes/s for tempo_lento_s seconds.
     long velocidade_minima = 1024;
     long tempo_lento_s = 30;
-    // The whole transfer; a server trickling just above the minimum speed ends here.
+    // The whole load, every try and wait included; a server trickling just above the minimum
+    // speed ends here.
     long tempo_total_s = 300;
     long max_redirecionamentos = 5;
     std::size_t max_corpo = 50u * 1024u * 1024u;
     // Trust anchors (PEM file) used instead of the system's store; empty means the system's.
     // Certificate and host name are always verified.
     std::string arquivo_ca;
+    // Tries in all. Only answers that a second request may mend are tried again: a flaky node's
+    // 404 or 5xx, a connection refused, reset or timed out.
+    int max_tentativas = 3;
+    // The waits before the second and later tries; the last one repeats.
+    std::vector<std::chrono::milliseconds> esperas = {std::chrono::seconds(1),
+                                                      std::chrono::seconds(3)};
+    // A Retry-After up to this is honoured; a longer one ends the load at once.
+    std::chrono::milliseconds max_retry_after = std::chrono::seconds(10);
+    // A chain sent without its intermediate is completed from the address in the certificate,
+    // as browsers do, at most once per load.
+    bool completar_cadeia = true;
+    std::size_t max_intermediario = 64u * 1024u;
+    std::chrono::milliseconds tempo_intermediario = std::chrono::seconds(10);
+    // Test seam: told of each wait between tries before it begins.
+    std::function<void(std::chrono::milliseconds)> ao_esperar;
     // Test seam: also allows plain http, and then sends no request to any address but the
     // loopback. The program never sets it.
     bool permitir_http_local = false;
 };
 
-// One HTTPS GET of the official results workbook, read into a table. Each call has its own
-// connection state, so calls from several threads may run at once.
+// An HTTPS GET of the official results workbook, as a browser on the results portal sends it,
+// tried again on a flaky answer, and read into a table. Each call has its own connection state,
+// so calls from several threads may run at once.
 class FonteHttps : public FonteResultados {
 public:
     explicit FonteHttps(OpcoesTransporte opcoes = {});
-    // Throws ErroFonte with a Portuguese message on any failure, and on a stop request.
+    // Throws ErroFonte with a Portuguese message of at most MAX_MENSAGEM characters on any
+    // failure, and on a stop request, which also ends a wait between tries at once.
     TabelaHistorico buscar_historico(std::string_view id_jogo, std::stop_token parar) override;
 
 private:

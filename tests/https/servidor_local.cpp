@@ -1,7 +1,34 @@
 #include "servidor_local.h"
 
 #include <QHostAddress>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpSocket>
+
+#ifdef _WIN32
+#include <winsock2.h>
+using Descritor = SOCKET;
+#else
+#include <sys/socket.h>
+using Descritor = int;
+#endif
+
+namespace {
+
+// An abortive close: with a zero linger the system sends RST instead of FIN.
+void derrubar(QTcpSocket* socket) {
+    const auto descritor = socket->socketDescriptor();
+    if (descritor != -1) {
+        linger l{};
+        l.l_onoff = 1;
+        l.l_linger = 0;
+        setsockopt(static_cast<Descritor>(descritor), SOL_SOCKET, SO_LINGER,
+                   reinterpret_cast<const char*>(&l), sizeof l);
+    }
+    socket->abort();
+}
+
+} // namespace
 
 ServidorLocal::ServidorLocal(std::unique_ptr<QTcpServer> servidor)
     : servidor_(servidor ? std::move(servidor) : std::make_unique<QTcpServer>()) {
@@ -10,6 +37,14 @@ ServidorLocal::ServidorLocal(std::unique_ptr<QTcpServer> servidor)
                      [this] { aceitar(); });
     QObject::connect(servidor_.get(), &QTcpServer::pendingConnectionAvailable, servidor_.get(),
                      [this] { aceitar(); });
+    if (auto* ssl = qobject_cast<QSslServer*>(servidor_.get())) {
+        QObject::connect(ssl, &QSslServer::startedEncryptionHandshake, ssl,
+                         [this](QSslSocket* socket) {
+                             if (++apertos_ <= derrubar_apertos_) {
+                                 derrubar(socket);
+                             }
+                         });
+    }
 }
 
 ServidorLocal::~ServidorLocal() {
@@ -73,6 +108,12 @@ void ServidorLocal::ler(QTcpSocket* socket) {
     pedidos_.append(pedido);
 
     const Resposta resposta = responder_ ? responder_(pedido) : Resposta{};
+    if (resposta.derrubar) {
+        recebido_.remove(socket);
+        derrubar(socket);
+        socket->deleteLater();
+        return;
+    }
     if (!resposta.bytes.isEmpty()) {
         socket->write(resposta.bytes);
     }

@@ -22,6 +22,8 @@ struct Resposta {
     QByteArray bytes;
     // Close after sending; otherwise the connection stays open and silent.
     bool fechar = true;
+    // Reset the connection (RST) instead of answering.
+    bool derrubar = false;
 };
 
 // A raw HTTP/1.1 server on 127.0.0.1 for tests, run by the event loop of the thread that owns
@@ -42,6 +44,10 @@ public:
     void responder(Responder r) { responder_ = std::move(r); }
     const QList<Pedido>& pedidos() const { return pedidos_; }
     int conexoes() const { return conexoes_; }
+    // TLS handshakes begun, failed ones included; 0 for a plain server.
+    int apertos() const { return apertos_; }
+    // Reset the connection as the first `n` TLS handshakes begin.
+    void derrubar_apertos(int n) { derrubar_apertos_ = n; }
 
 private:
     void aceitar();
@@ -52,6 +58,8 @@ private:
     QList<Pedido> pedidos_;
     QHash<QTcpSocket*, QByteArray> recebido_;
     int conexoes_ = 0;
+    int apertos_ = 0;
+    int derrubar_apertos_ = 0;
 };
 
 // Builders of raw responses.

@@ -3,6 +3,7 @@
 #include "servidor_local.h"
 #include "tabela.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -17,8 +18,15 @@
 
 #include <xlsxwriter.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -114,8 +122,29 @@ OpcoesTransporte opcoes_locais(const QByteArray& url) {
     OpcoesTransporte o;
     o.url = url.toStdString();
     o.permitir_http_local = true;
+    // Short waits between tries; what they are made of is tested apart.
+    o.esperas = {std::chrono::milliseconds(10), std::chrono::milliseconds(30)};
     return o;
 }
+
+// What the error box shows.
+QString caixa_de_erro(const QString& erro) {
+    return QStringLiteral("Erro na carga: ") + erro;
+}
+
+bool tem_controle(const QString& texto) {
+    return std::any_of(texto.begin(), texto.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+const QByteArray TIPO_PLANILHA =
+    "Content-Type: application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+const QByteArray PAGINA_HTML =
+    "<!DOCTYPE html><html><head><title>Acesso negado</title></head><body><h1>Acesso "
+    "negado</h1></body></html>";
+
+// Steps of a scripted server: raw answers, or this marker for a reset connection.
+const QByteArray DERRUBAR = "<derrubar>";
 
 struct Desfecho {
     std::optional<TabelaHistorico> tabela;
@@ -186,6 +215,7 @@ private slots:
     void cancelamento_data();
     void cancelamento();
     void porta_recusada();
+    void conexao_sem_resposta();
     void corpo_grande_data();
     void corpo_grande();
     void redirecionamentos_data();
@@ -197,9 +227,28 @@ private slots:
     void tls_data();
     void tls();
     void tls_redirecionamento_para_http();
+    void tls_conexao_derrubada_data();
+    void tls_conexao_derrubada();
+    void so_navegador();
+    void repeticoes_data();
+    void repeticoes();
+    void retry_after_data();
+    void retry_after();
+    void espera_interrompida_data();
+    void espera_interrompida();
+    void limite_total();
+    void padroes();
+    void mensagens_curtas_data();
+    void mensagens_curtas();
+    void intermediario_data();
+    void intermediario();
+    void intermediario_cancelado();
 
 private:
     std::unique_ptr<ServidorLocal> servidor_tls();
+    std::unique_ptr<ServidorLocal> servidor_tls(const QSslCertificate& certificado,
+                                                const QSslKey& chave);
+    void gerar_cadeia();
 
     QTemporaryDir pasta_;
     QByteArray planilha_;
@@ -207,6 +256,19 @@ private:
     QString arquivo_certificado_;
     QSslCertificate certificado_;
     QSslKey chave_;
+
+    // A root, an intermediate under it, and a leaf for 127.0.0.1 under the intermediate whose
+    // caIssuers address is on aia_; plus a self-made CA with the intermediate's name and key.
+    std::unique_ptr<ServidorLocal> aia_;
+    QString arquivo_raiz_;
+    QByteArray intermediario_pem_;
+    QByteArray intermediario_p7c_;
+    QByteArray feita_em_casa_pem_;
+    QSslCertificate folha_;
+    QSslKey chave_folha_;
+    // The same key, with its caIssuers address on aia_tls_, over https.
+    QSslCertificate folha_aia_https_;
+    std::unique_ptr<ServidorLocal> aia_tls_;
 };
 
 void TesteFonteHttps::initTestCase() {
@@ -243,13 +305,133 @@ void TesteFonteHttps::initTestCase() {
     chave_ = QSslKey(k.readAll(), QSsl::Ec, QSsl::Pem);
     QVERIFY(!certificado_.isNull());
     QVERIFY(!chave_.isNull());
+    gerar_cadeia();
+}
+
+namespace {
+
+// Runs the openssl program in `pasta`; empty when it went well, otherwise what it said.
+QString openssl(const QString& pasta, const QStringList& argumentos) {
+    QProcess p;
+    p.setWorkingDirectory(pasta);
+    p.start(QStandardPaths::findExecutable("openssl"), argumentos);
+    if (!p.waitForFinished(60000)) {
+        return "openssl não terminou";
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return QString::fromLocal8Bit(p.readAllStandardError());
+    }
+    return {};
+}
+
+QByteArray ler_arquivo(const QString& caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QStringList CHAVE_EC{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+
+} // namespace
+
+void TesteFonteHttps::gerar_cadeia() {
+    aia_ = std::make_unique<ServidorLocal>();
+    QVERIFY(aia_->ouvir());
+    // Its certificate is set once made; the leaves need its port first.
+    auto ssl = std::make_unique<QSslServer>();
+    QSslServer* ssl_aia = ssl.get();
+    aia_tls_ = std::make_unique<ServidorLocal>(std::move(ssl));
+    QVERIFY(aia_tls_->ouvir());
+    const QString pasta = pasta_.filePath("cadeia");
+    QVERIFY(QDir().mkpath(pasta));
+    QFile config(pasta + "/openssl.cnf");
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("[req]\ndistinguished_name = dn\n[dn]\n"
+                 "[raiz]\nbasicConstraints = critical,CA:TRUE\n"
+                 "keyUsage = critical,keyCertSign,cRLSign\nsubjectKeyIdentifier = hash\n"
+                 "[intermediario]\nbasicConstraints = critical,CA:TRUE,pathlen:0\n"
+                 "keyUsage = critical,keyCertSign,cRLSign\nsubjectKeyIdentifier = hash\n"
+                 "authorityKeyIdentifier = keyid:always\n"
+                 "[folha]\nbasicConstraints = critical,CA:FALSE\n"
+                 "keyUsage = critical,digitalSignature\nextendedKeyUsage = serverAuth\n"
+                 "subjectAltName = IP:127.0.0.1\nsubjectKeyIdentifier = hash\n"
+                 "authorityKeyIdentifier = keyid:always\n"
+                 "authorityInfoAccess = caIssuers;URI:" +
+                 aia_->url("/intermediario.cer") +
+                 "\n"
+                 "[folha_https]\nbasicConstraints = critical,CA:FALSE\n"
+                 "keyUsage = critical,digitalSignature\nextendedKeyUsage = serverAuth\n"
+                 "subjectAltName = IP:127.0.0.1\nsubjectKeyIdentifier = hash\n"
+                 "authorityKeyIdentifier = keyid:always\n"
+                 "authorityInfoAccess = caIssuers;URI:" +
+                 aia_tls_->url("/intermediario.cer", "https") + "\n");
+    config.close();
+    const QStringList comum{"-config", "openssl.cnf", "-days", "2"};
+    const QString nome_intermediario = "/O=Quinzola Testes/CN=Intermediaria de Teste";
+    const QList<QStringList> passos = {
+        QStringList{"req", "-x509", "-extensions", "raiz", "-keyout", "raiz.key", "-out",
+                    "raiz.pem", "-subj", "/O=Quinzola Testes/CN=Raiz de Teste"} +
+            CHAVE_EC + comum,
+        QStringList{"req", "-new", "-keyout", "intermediario.key", "-out", "intermediario.csr",
+                    "-subj", nome_intermediario, "-config", "openssl.cnf"} +
+            CHAVE_EC,
+        QStringList{"x509", "-req", "-in", "intermediario.csr", "-CA", "raiz.pem", "-CAkey",
+                    "raiz.key", "-set_serial", "2", "-extfile", "openssl.cnf", "-extensions",
+                    "intermediario", "-days", "2", "-out", "intermediario.pem"},
+        // Same name and key as the intermediate, but signed by itself: in a store it would be
+        // a root that the leaf chains to.
+        QStringList{"req", "-x509", "-extensions", "raiz", "-key", "intermediario.key", "-out",
+                    "feita_em_casa.pem", "-subj", nome_intermediario} +
+            comum,
+        QStringList{"req", "-new", "-keyout", "folha.key", "-out", "folha.csr", "-subj",
+                    "/CN=127.0.0.1", "-config", "openssl.cnf"} +
+            CHAVE_EC,
+        // The bundle form some authorities publish (.p7c).
+        QStringList{"crl2pkcs7", "-nocrl", "-certfile", "intermediario.pem", "-outform", "DER",
+                    "-out", "intermediario.p7c"},
+        QStringList{"x509", "-req", "-in", "folha.csr", "-CA", "intermediario.pem", "-CAkey",
+                    "intermediario.key", "-set_serial", "3", "-extfile", "openssl.cnf",
+                    "-extensions", "folha", "-days", "2", "-out", "folha.pem"},
+        QStringList{"x509", "-req", "-in", "folha.csr", "-CA", "intermediario.pem", "-CAkey",
+                    "intermediario.key", "-set_serial", "4", "-extfile", "openssl.cnf",
+                    "-extensions", "folha_https", "-days", "2", "-out", "folha_https.pem"},
+    };
+    for (const QStringList& passo : passos) {
+        const QString erro = openssl(pasta, passo);
+        QVERIFY2(erro.isEmpty(), qPrintable(passo.join(' ') + ": " + erro));
+    }
+    arquivo_raiz_ = pasta + "/raiz.pem";
+    intermediario_pem_ = ler_arquivo(pasta + "/intermediario.pem");
+    feita_em_casa_pem_ = ler_arquivo(pasta + "/feita_em_casa.pem");
+    intermediario_p7c_ = ler_arquivo(pasta + "/intermediario.p7c");
+    QVERIFY(!intermediario_p7c_.isEmpty());
+    folha_ = QSslCertificate(ler_arquivo(pasta + "/folha.pem"), QSsl::Pem);
+    chave_folha_ = QSslKey(ler_arquivo(pasta + "/folha.key"), QSsl::Ec, QSsl::Pem);
+    QVERIFY(!intermediario_pem_.isEmpty());
+    QVERIFY(!feita_em_casa_pem_.isEmpty());
+    folha_aia_https_ = QSslCertificate(ler_arquivo(pasta + "/folha_https.pem"), QSsl::Pem);
+    QVERIFY(!folha_.isNull());
+    QVERIFY(!chave_folha_.isNull());
+    QVERIFY(!folha_aia_https_.isNull());
+
+    // The https address of the intermediate sends its whole chain.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain({folha_, QSslCertificate(intermediario_pem_, QSsl::Pem)});
+    tls.setPrivateKey(chave_folha_);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    ssl_aia->setSslConfiguration(tls);
 }
 
 std::unique_ptr<ServidorLocal> TesteFonteHttps::servidor_tls() {
+    return servidor_tls(certificado_, chave_);
+}
+
+// Sends its own certificate alone, without any chain.
+std::unique_ptr<ServidorLocal> TesteFonteHttps::servidor_tls(const QSslCertificate& certificado,
+                                                             const QSslKey& chave) {
     auto ssl = std::make_unique<QSslServer>();
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(certificado_);
-    config.setPrivateKey(chave_);
+    config.setLocalCertificate(certificado);
+    config.setPrivateKey(chave);
     config.setPeerVerifyMode(QSslSocket::VerifyNone);
     ssl->setSslConfiguration(config);
     return std::make_unique<ServidorLocal>(std::move(ssl));
@@ -282,8 +464,12 @@ void TesteFonteHttps::sucesso() {
     const Pedido& p = servidor.pedidos().first();
     QCOMPARE(p.metodo, QByteArray("GET"));
     QCOMPARE(p.caminho, QByteArray("/resultados?modalidade=quinzola"));
-    QVERIFY(!p.cabecalhos.value("user-agent").isEmpty());
-    QVERIFY(p.cabecalhos.value("accept").contains("spreadsheetml"));
+    QVERIFY(p.cabecalhos.value("user-agent").startsWith("Mozilla/5.0 ("));
+    QVERIFY(p.cabecalhos.value("accept").startsWith(
+        "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"));
+    QVERIFY(p.cabecalhos.value("accept-language").startsWith("pt-BR"));
+    QCOMPARE(p.cabecalhos.value("referer"), QByteArray("https://loterias.caixa.gov.br/"));
+    QCOMPARE(p.cabecalhos.value("origin"), QByteArray("https://loterias.caixa.gov.br"));
     QVERIFY(p.cabecalhos.value("accept-encoding").contains("deflate"));
 }
 
@@ -291,16 +477,21 @@ void TesteFonteHttps::status_recusado_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("tamanho_corpo");
     QTest::addColumn<qint64>("max_corpo");
-    QTest::newRow("404") << 404 << 120 << qint64(0);
-    QTest::newRow("500") << 500 << 0 << qint64(0);
-    QTest::newRow("503 com corpo acima do limite") << 503 << 5000 << qint64(1000);
-    QTest::newRow("301 sem destino") << 301 << 10 << qint64(0);
+    QTest::addColumn<int>("pedidos");
+    // A flaky node's statuses are asked three times in all; the others once.
+    QTest::newRow("404") << 404 << 120 << qint64(0) << 3;
+    QTest::newRow("500") << 500 << 0 << qint64(0) << 3;
+    QTest::newRow("503 com corpo acima do limite") << 503 << 5000 << qint64(1000) << 3;
+    QTest::newRow("301 sem destino") << 301 << 10 << qint64(0) << 1;
+    QTest::newRow("401") << 401 << 10 << qint64(0) << 1;
+    QTest::newRow("501") << 501 << 10 << qint64(0) << 1;
 }
 
 void TesteFonteHttps::status_recusado() {
     QFETCH(int, status);
     QFETCH(int, tamanho_corpo);
     QFETCH(qint64, max_corpo);
+    QFETCH(int, pedidos);
     ServidorLocal servidor;
     QVERIFY(servidor.ouvir());
     const QByteArray resposta = resposta_http(status, QByteArray(tamanho_corpo, 'e'));
@@ -315,28 +506,55 @@ void TesteFonteHttps::status_recusado() {
     QVERIFY(!d.tabela.has_value());
     QVERIFY(!d.outra_excecao);
     QVERIFY2(d.erro.contains(QStringLiteral("status %1").arg(status)), qPrintable(d.erro));
+    QCOMPARE(servidor.pedidos().size(), pedidos);
 }
 
 void TesteFonteHttps::corpo_invalido_data() {
     QTest::addColumn<QByteArray>("corpo");
-    QTest::newRow("página HTML") << QByteArray(
-        "<!DOCTYPE html><html><body><h1>Manutenção</h1></body></html>");
-    QTest::newRow("vazio") << QByteArray();
-    QTest::newRow("planilha pela metade") << planilha_.left(planilha_.size() / 2);
-    QTest::newRow("JSON") << QByteArray(R"({"erro":"modalidade inexistente"})");
+    QTest::addColumn<QByteArray>("tipo");
+    // What the message says; empty where the workbook reader speaks, unchanged.
+    QTest::addColumn<QStringList>("mensagem");
+    const QStringList pagina{"página da web", "manutenção"};
+    QTest::newRow("página HTML")
+        << QByteArray("<!DOCTYPE html><html><body><h1>Manutenção</h1></body></html>")
+        << QByteArray("Content-Type: text/html; charset=utf-8") << pagina;
+    QTest::newRow("página HTML sem tipo")
+        << QByteArray("\r\n  <html><body>Sistema em manutenção</body></html>") << QByteArray()
+        << pagina;
+    QTest::newRow("página XHTML") << QByteArray("<?xml version=\"1.0\"?><html/>")
+                                  << QByteArray("Content-Type: application/xhtml+xml") << pagina;
+    QTest::newRow("tipo HTML, corpo de planilha")
+        << planilha_ << QByteArray("Content-Type: TEXT/HTML") << pagina;
+    QTest::newRow("vazio") << QByteArray() << TIPO_PLANILHA << QStringList{"resposta vazia"};
+    QTest::newRow("JSON") << QByteArray(R"({"erro":"modalidade inexistente"})")
+                          << QByteArray("Content-Type: application/json")
+                          << QStringList{"não é uma planilha"};
+    QTest::newRow("planilha pela metade")
+        << planilha_.left(planilha_.size() / 2) << TIPO_PLANILHA << QStringList();
 }
 
 void TesteFonteHttps::corpo_invalido() {
     QFETCH(QByteArray, corpo);
+    QFETCH(QByteArray, tipo);
+    QFETCH(QStringList, mensagem);
     ServidorLocal servidor;
     QVERIFY(servidor.ouvir());
-    const QByteArray resposta = resposta_http(200, corpo, {"Content-Type: text/html"});
+    const QByteArray resposta =
+        resposta_http(200, corpo, tipo.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{tipo});
     servidor.responder([&](const Pedido&) { return fixa(resposta); });
     FonteHttps fonte(opcoes_locais(servidor.url()));
 
     const Desfecho d = executar(fonte);
     QVERIFY(!d.tabela.has_value());
     QVERIFY(!d.outra_excecao);
+    // Wrong content is not tried again.
+    QCOMPARE(servidor.pedidos().size(), 1);
+    if (!mensagem.isEmpty()) {
+        for (const QString& m : mensagem) {
+            QVERIFY2(d.erro.contains(m), qPrintable(d.erro));
+        }
+        return;
+    }
     // The reader's own message reaches the user unchanged.
     QString esperado;
     try {
@@ -366,6 +584,7 @@ void TesteFonteHttps::corpo_truncado() {
     const Desfecho d = executar(fonte);
     QVERIFY(!d.tabela.has_value());
     QVERIFY2(d.erro.contains("caiu antes do fim"), qPrintable(d.erro));
+    QCOMPARE(servidor.pedidos().size(), 1);
 }
 
 void TesteFonteHttps::sem_resposta_data() {
@@ -446,12 +665,80 @@ void TesteFonteHttps::porta_recusada() {
     QVERIFY(fechado.listen(QHostAddress::LocalHost, 0));
     const quint16 porta = fechado.serverPort();
     fechado.close();
-    FonteHttps fonte(opcoes_locais("http://127.0.0.1:" + QByteArray::number(porta) + "/"));
+    OpcoesTransporte o = opcoes_locais("http://127.0.0.1:" + QByteArray::number(porta) + "/");
+    std::vector<std::chrono::milliseconds> esperas;
+    o.ao_esperar = [&](std::chrono::milliseconds m) { esperas.push_back(m); };
+    FonteHttps fonte(o);
 
     const Desfecho d = executar(fonte);
     QVERIFY(!d.tabela.has_value());
     QVERIFY2(d.erro.startsWith("não foi possível conectar ao servidor de resultados"),
              qPrintable(d.erro));
+    // Three tries, so two waits, as configured.
+    QCOMPARE(esperas, o.esperas);
+}
+
+namespace {
+
+// A listening socket whose accept queue is full, so the system drops new connection requests
+// unanswered and a connect can only time out.
+class FilaCheia {
+public:
+    FilaCheia() {
+        ouvinte_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tamanho = sizeof endereco;
+        if (ouvinte_ < 0 ||
+            ::bind(ouvinte_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
+            ::listen(ouvinte_, 0) != 0 ||
+            ::getsockname(ouvinte_, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
+            return;
+        }
+        porta_ = ntohs(endereco.sin_port);
+        // One connection that is never accepted fills the queue.
+        cliente_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (cliente_ < 0 ||
+            ::connect(cliente_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0) {
+            porta_ = 0;
+        }
+    }
+    ~FilaCheia() {
+        if (cliente_ >= 0) {
+            ::close(cliente_);
+        }
+        if (ouvinte_ >= 0) {
+            ::close(ouvinte_);
+        }
+    }
+    FilaCheia(const FilaCheia&) = delete;
+    FilaCheia& operator=(const FilaCheia&) = delete;
+    quint16 porta() const { return porta_; }
+
+private:
+    int ouvinte_ = -1;
+    int cliente_ = -1;
+    quint16 porta_ = 0;
+};
+
+} // namespace
+
+void TesteFonteHttps::conexao_sem_resposta() {
+    FilaCheia fila;
+    QVERIFY(fila.porta() != 0);
+    OpcoesTransporte o =
+        opcoes_locais("http://127.0.0.1:" + QByteArray::number(fila.porta()) + "/");
+    o.tempo_conexao_s = 1;
+    std::vector<std::chrono::milliseconds> esperas;
+    o.ao_esperar = [&](std::chrono::milliseconds m) { esperas.push_back(m); };
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    QVERIFY(!d.tabela.has_value());
+    QVERIFY2(d.erro.contains("não respondeu a tempo"), qPrintable(d.erro));
+    // A connect that timed out is tried three times in all.
+    QVERIFY(esperas == o.esperas);
 }
 
 void TesteFonteHttps::corpo_grande_data() {
@@ -497,6 +784,8 @@ void TesteFonteHttps::corpo_grande() {
     if (grande_demais) {
         QVERIFY(!d.tabela.has_value());
         QVERIFY2(d.erro.contains("grande demais"), qPrintable(d.erro));
+        // The cap is not tried again.
+        QCOMPARE(servidor.pedidos().size(), 1);
     } else {
         QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
         conferir_tabela(*d.tabela);
@@ -588,6 +877,11 @@ void TesteFonteHttps::jogo_desconhecido() {
     const Desfecho d = Chamada(fonte, {}, "outra loteria").esperar();
     QVERIFY(!d.tabela.has_value());
     QVERIFY2(d.erro.contains("outra loteria"), qPrintable(d.erro));
+    // A name quoted in the message is cut short.
+    const Desfecho longo = Chamada(fonte, {}, "loteria " + std::string(100000, 'z')).esperar();
+    QVERIFY(!longo.tabela.has_value());
+    QVERIFY2(longo.erro.contains("loteria zzzz"), qPrintable(longo.erro));
+    QVERIFY2(caixa_de_erro(longo.erro).size() <= 300, qPrintable(longo.erro));
     QTest::qWait(200);
     QCOMPARE(servidor.conexoes(), 0);
 }
@@ -648,6 +942,8 @@ void TesteFonteHttps::tls() {
         QVERIFY(!d.tabela.has_value());
         QVERIFY2(d.erro.contains("certificado"), qPrintable(d.erro));
         QVERIFY(servidor->pedidos().isEmpty());
+        // A certificate failure is not tried again.
+        QCOMPARE(servidor->apertos(), 1);
     }
 }
 
@@ -674,6 +970,464 @@ void TesteFonteHttps::tls_redirecionamento_para_http() {
     QCOMPARE(seguro->pedidos().size(), 1);
     QTest::qWait(200);
     QCOMPARE(inseguro.conexoes(), 0);
+}
+
+namespace {
+
+// A server that answers each request with the next step, the last one repeated.
+void roteirizar(ServidorLocal& servidor, const QList<QByteArray>& passos) {
+    servidor.responder([&servidor, passos](const Pedido&) {
+        const qsizetype i = std::min(servidor.pedidos().size(), passos.size()) - 1;
+        if (passos[i] == DERRUBAR) {
+            Resposta r;
+            r.derrubar = true;
+            return r;
+        }
+        return fixa(passos[i]);
+    });
+}
+
+QList<int> em_ms(const std::vector<std::chrono::milliseconds>& esperas) {
+    QList<int> l;
+    for (const auto& e : esperas) {
+        l << static_cast<int>(e.count());
+    }
+    return l;
+}
+
+} // namespace
+
+void TesteFonteHttps::tls_conexao_derrubada_data() {
+    QTest::addColumn<int>("derrubadas");
+    QTest::addColumn<bool>("sucesso");
+    QTest::newRow("uma vez") << 1 << true;
+    QTest::newRow("duas vezes") << 2 << true;
+    QTest::newRow("sempre") << 3 << false;
+}
+
+// A reset as the secure connection begins is a dropped connection, not a TLS failure.
+void TesteFonteHttps::tls_conexao_derrubada() {
+    if (!tls_indisponivel_.isEmpty()) {
+        QFAIL(qPrintable(tls_indisponivel_));
+    }
+    QFETCH(int, derrubadas);
+    QFETCH(bool, sucesso);
+    auto servidor = servidor_tls();
+    QVERIFY(servidor->ouvir());
+    servidor->derrubar_apertos(derrubadas);
+    const QByteArray resposta = resposta_http(200, planilha_);
+    servidor->responder([&](const Pedido&) { return fixa(resposta); });
+    OpcoesTransporte o;
+    o.url = servidor->url("/resultados", "https").toStdString();
+    o.arquivo_ca = arquivo_certificado_.toStdString();
+    o.esperas = {std::chrono::milliseconds(10)};
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    if (sucesso) {
+        QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
+        conferir_tabela(*d.tabela);
+        QCOMPARE(servidor->pedidos().size(), 1);
+    } else {
+        QVERIFY(!d.tabela.has_value());
+        QVERIFY2(d.erro.contains("falha na conexão segura"), qPrintable(d.erro));
+        QVERIFY(servidor->pedidos().isEmpty());
+    }
+    QCOMPARE(servidor->apertos(), std::min(derrubadas + 1, 3));
+}
+
+void TesteFonteHttps::so_navegador() {
+    ServidorLocal servidor;
+    QVERIFY(servidor.ouvir());
+    const QByteArray planilha = resposta_http(200, planilha_, {TIPO_PLANILHA});
+    const QByteArray recusa = resposta_http(403, PAGINA_HTML, {"Content-Type: text/html"});
+    // Answers only what a browser on the results portal would send.
+    servidor.responder([&](const Pedido& p) {
+        const bool navegador =
+            p.cabecalhos.value("user-agent").startsWith("Mozilla/5.0 (") &&
+            p.cabecalhos.value("accept").startsWith(
+                "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet") &&
+            p.cabecalhos.value("accept-language").startsWith("pt-BR") &&
+            p.cabecalhos.value("referer") == "https://loterias.caixa.gov.br/" &&
+            p.cabecalhos.value("origin") == "https://loterias.caixa.gov.br";
+        return fixa(navegador ? planilha : recusa);
+    });
+    FonteHttps fonte(opcoes_locais(servidor.url("/portaldeloterias/api/resultados/download")));
+
+    const Desfecho d = executar(fonte);
+    QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
+    conferir_tabela(*d.tabela);
+    QCOMPARE(servidor.pedidos().size(), 1);
+}
+
+void TesteFonteHttps::repeticoes_data() {
+    QTest::addColumn<QList<QByteArray>>("passos");
+    QTest::addColumn<bool>("sucesso");
+    QTest::addColumn<int>("pedidos");
+    QTest::addColumn<QStringList>("mensagem");
+    const QByteArray planilha = resposta_http(200, planilha_, {TIPO_PLANILHA});
+    const auto status = [](int s) { return resposta_http(s, "<html>erro</html>"); };
+    const QByteArray recusa = resposta_http(403, PAGINA_HTML, {"Content-Type: text/html"});
+    const QByteArray manutencao = resposta_http(200, PAGINA_HTML, {"Content-Type: text/html"});
+    const QStringList indisponivel{"indisponível", "status 503", "tente mais tarde"};
+    const QStringList negado{"recusou o acesso", "fora do Brasil"};
+    const QStringList pagina{"página da web", "manutenção"};
+
+    QTest::newRow("404, 503, planilha")
+        << QList<QByteArray>{status(404), status(503), planilha} << true << 3 << QStringList();
+    QTest::newRow("408, 429, planilha")
+        << QList<QByteArray>{status(408), status(429), planilha} << true << 3 << QStringList();
+    QTest::newRow("502, 504, planilha")
+        << QList<QByteArray>{status(502), status(504), planilha} << true << 3 << QStringList();
+    QTest::newRow("500, conexão derrubada, planilha")
+        << QList<QByteArray>{status(500), DERRUBAR, planilha} << true << 3 << QStringList();
+    QTest::newRow("503 sempre") << QList<QByteArray>{status(503)} << false << 3 << indisponivel;
+    QTest::newRow("504, 404 sempre")
+        << QList<QByteArray>{status(504), status(404)} << false << 3 << QStringList{"status 404"};
+    QTest::newRow("conexão derrubada sempre")
+        << QList<QByteArray>{DERRUBAR} << false << 3 << QStringList{"caiu"};
+    QTest::newRow("403 sempre") << QList<QByteArray>{recusa} << false << 1 << negado;
+    QTest::newRow("503, 403") << QList<QByteArray>{status(503), recusa} << false << 2 << negado;
+    QTest::newRow("200 com HTML") << QList<QByteArray>{manutencao} << false << 1 << pagina;
+    QTest::newRow("503, 200 com HTML")
+        << QList<QByteArray>{status(503), manutencao} << false << 2 << pagina;
+}
+
+void TesteFonteHttps::repeticoes() {
+    QFETCH(QList<QByteArray>, passos);
+    QFETCH(bool, sucesso);
+    QFETCH(int, pedidos);
+    QFETCH(QStringList, mensagem);
+    ServidorLocal servidor;
+    QVERIFY(servidor.ouvir());
+    roteirizar(servidor, passos);
+    FonteHttps fonte(opcoes_locais(servidor.url()));
+
+    const Desfecho d = executar(fonte);
+    if (sucesso) {
+        QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
+        conferir_tabela(*d.tabela);
+    } else {
+        QVERIFY(!d.tabela.has_value());
+        QVERIFY(!d.outra_excecao);
+        for (const QString& m : mensagem) {
+            QVERIFY2(d.erro.contains(m), qPrintable(d.erro));
+        }
+    }
+    QCOMPARE(servidor.pedidos().size(), pedidos);
+}
+
+void TesteFonteHttps::retry_after_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("cabecalho");
+    QTest::addColumn<bool>("sucesso");
+    // The waits asked for, with 10 ms and 30 ms of our own.
+    QTest::addColumn<QList<int>>("esperas");
+    QTest::newRow("503, 1 s") << 503 << QByteArray("Retry-After: 1") << true << QList<int>{1000};
+    QTest::newRow("429, 1 s") << 429 << QByteArray("Retry-After: 1") << true << QList<int>{1000};
+    QTest::newRow("503, 0 s") << 503 << QByteArray("Retry-After: 0") << true << QList<int>{10};
+    QTest::newRow("503, 11 s: acima do limite")
+        << 503 << QByteArray("Retry-After: 11") << false << QList<int>();
+    QTest::newRow("503, data distante")
+        << 503 << QByteArray("Retry-After: Fri, 31 Dec 2100 23:59:59 GMT") << false << QList<int>();
+    QTest::newRow("503, data passada")
+        << 503 << QByteArray("Retry-After: Wed, 21 Oct 2015 07:28:00 GMT") << true
+        << QList<int>{10};
+    // Seconds that fit in 64 bits, milliseconds that would not.
+    QTest::newRow("503, número enorme")
+        << 503 << QByteArray("Retry-After: 9000000000000000000") << false << QList<int>();
+    QTest::newRow("503, número além de 64 bits")
+        << 503 << QByteArray("Retry-After: 99999999999999999999999") << true << QList<int>{10};
+    QTest::newRow("503, ilegível")
+        << 503 << QByteArray("Retry-After: depois") << true << QList<int>{10};
+}
+
+void TesteFonteHttps::retry_after() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, cabecalho);
+    QFETCH(bool, sucesso);
+    QFETCH(QList<int>, esperas);
+    ServidorLocal servidor;
+    QVERIFY(servidor.ouvir());
+    roteirizar(servidor, {resposta_http(status, {}, {cabecalho}), resposta_http(200, planilha_)});
+    OpcoesTransporte o = opcoes_locais(servidor.url());
+    std::vector<std::chrono::milliseconds> pedidas;
+    o.ao_esperar = [&](std::chrono::milliseconds m) { pedidas.push_back(m); };
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    QCOMPARE(em_ms(pedidas), esperas);
+    if (sucesso) {
+        QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
+        conferir_tabela(*d.tabela);
+        QCOMPARE(servidor.pedidos().size(), 2);
+    } else {
+        QVERIFY(!d.tabela.has_value());
+        QVERIFY2(d.erro.contains(QStringLiteral("status %1").arg(status)), qPrintable(d.erro));
+        QCOMPARE(servidor.pedidos().size(), 1);
+    }
+}
+
+void TesteFonteHttps::espera_interrompida_data() {
+    QTest::addColumn<QByteArray>("cabecalho");
+    QTest::addColumn<bool>("espera_longa");
+    QTest::addColumn<int>("espera_ms");
+    // With the default waits: a Retry-After at the limit is honoured in full.
+    QTest::newRow("Retry-After de 10 s") << QByteArray("Retry-After: 10") << false << 10000;
+    // A wait that would outlast the test by far unless the stop ends it.
+    QTest::newRow("espera própria de 10 min") << QByteArray() << true << 600000;
+}
+
+void TesteFonteHttps::espera_interrompida() {
+    QFETCH(QByteArray, cabecalho);
+    QFETCH(bool, espera_longa);
+    QFETCH(int, espera_ms);
+    ServidorLocal servidor;
+    QVERIFY(servidor.ouvir());
+    const QByteArray resposta = resposta_http(
+        503, {}, cabecalho.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{cabecalho});
+    servidor.responder([&](const Pedido&) { return fixa(resposta); });
+    OpcoesTransporte o;
+    o.url = servidor.url().toStdString();
+    o.permitir_http_local = true;
+    if (espera_longa) {
+        o.esperas = {std::chrono::minutes(10)};
+        o.tempo_total_s = 3600;
+    }
+    std::atomic<long long> pedida{-1};
+    o.ao_esperar = [&](std::chrono::milliseconds m) { pedida = m.count(); };
+    FonteHttps fonte(o);
+    std::stop_source parar;
+
+    Chamada chamada(fonte, parar.get_token());
+    while (pedida < 0 && !chamada.pronta()) {
+        QTest::qWait(5);
+    }
+    QVERIFY(!chamada.pronta());
+    parar.request_stop();
+    const Desfecho d = chamada.esperar();
+    QVERIFY(!d.tabela.has_value());
+    QVERIFY2(d.erro.contains("cancelada"), qPrintable(d.erro));
+    QCOMPARE(pedida.load(), static_cast<long long>(espera_ms));
+    QCOMPARE(servidor.pedidos().size(), 1);
+}
+
+void TesteFonteHttps::limite_total() {
+    ServidorLocal servidor;
+    QVERIFY(servidor.ouvir());
+    servidor.responder([&](const Pedido&) { return fixa(resposta_http(503, {})); });
+    OpcoesTransporte o = opcoes_locais(servidor.url());
+    // A wait that would end past the whole load's limit is not begun.
+    o.tempo_total_s = 2;
+    o.esperas = {std::chrono::seconds(5)};
+    bool esperou = false;
+    o.ao_esperar = [&](std::chrono::milliseconds) { esperou = true; };
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    QVERIFY(!d.tabela.has_value());
+    QVERIFY2(d.erro.contains("indisponível"), qPrintable(d.erro));
+    QVERIFY(!esperou);
+    QCOMPARE(servidor.pedidos().size(), 1);
+}
+
+void TesteFonteHttps::padroes() {
+    // What the program itself uses.
+    const OpcoesTransporte o;
+    QCOMPARE(o.max_tentativas, 3);
+    QCOMPARE(em_ms(o.esperas), (QList<int>{1000, 3000}));
+    QCOMPARE(o.max_retry_after.count(), 10000);
+    QVERIFY(o.completar_cadeia);
+    QCOMPARE(o.max_intermediario, std::size_t{64 * 1024});
+    QCOMPARE(o.tempo_intermediario.count(), 10000);
+    QVERIFY(!o.permitir_http_local);
+    QVERIFY(!o.ao_esperar);
+}
+
+void TesteFonteHttps::mensagens_curtas_data() {
+    QTest::addColumn<QByteArray>("resposta");
+    QTest::addColumn<QStringList>("mensagem");
+    const QByteArray motivo(50000, 'a');
+    const QByteArray pagina = "<html><body>" + QByteArray(1 << 20, 'x') + "</body></html>";
+    QTest::newRow("418 com motivo enorme")
+        << QByteArray("HTTP/1.1 418 " + motivo + "\r\nContent-Length: 0\r\n\r\n")
+        << QStringList{"status 418", "aaaaaaaaaa…"};
+    QTest::newRow("418 com controles e bytes inválidos")
+        << QByteArray("HTTP/1.1 418 Ol\xe1\x01\x1b[31m fim\r\nContent-Length: 0\r\n\r\n")
+        << QStringList{"status 418", "[31m fim"};
+    QTest::newRow("403 com página enorme")
+        << resposta_http(403, pagina, {"Content-Type: text/html"})
+        << QStringList{"recusou o acesso"};
+    QTest::newRow("503 com motivo enorme")
+        << QByteArray("HTTP/1.1 503 " + motivo + "\r\nContent-Length: 0\r\n\r\n")
+        << QStringList{"indisponível"};
+    QTest::newRow("200 com página enorme")
+        << resposta_http(200, pagina, {"Content-Type: text/html"}) << QStringList{"manutenção"};
+}
+
+void TesteFonteHttps::mensagens_curtas() {
+    QFETCH(QByteArray, resposta);
+    QFETCH(QStringList, mensagem);
+    ServidorLocal servidor;
+    QVERIFY(servidor.ouvir());
+    servidor.responder([&](const Pedido&) { return fixa(resposta); });
+    FonteHttps fonte(opcoes_locais(servidor.url()));
+
+    const Desfecho d = executar(fonte);
+    QVERIFY(!d.tabela.has_value());
+    for (const QString& m : mensagem) {
+        QVERIFY2(d.erro.contains(m), qPrintable(d.erro));
+    }
+    QVERIFY2(caixa_de_erro(d.erro).size() <= 300, qPrintable(d.erro));
+    QVERIFY2(!tem_controle(d.erro), qPrintable(d.erro));
+}
+
+namespace {
+
+const QByteArray CALADO = "<calado>";
+
+} // namespace
+
+void TesteFonteHttps::intermediario_data() {
+    QTest::addColumn<bool>("aia_https");
+    QTest::addColumn<bool>("completar");
+    QTest::addColumn<QByteArray>("resposta_aia");
+    QTest::addColumn<int>("tempo_aia_ms");
+    QTest::addColumn<QList<QByteArray>>("passos");
+    QTest::addColumn<bool>("sucesso");
+    QTest::addColumn<int>("pedidos_aia");
+    QTest::addColumn<int>("pedidos");
+    QTest::addColumn<QStringList>("mensagem");
+    const QSslCertificate intermediario(intermediario_pem_, QSsl::Pem);
+    const QByteArray der =
+        resposta_http(200, intermediario.toDer(), {"Content-Type: application/pkix-cert"});
+    const QByteArray planilha = resposta_http(200, planilha_);
+    const QList<QByteArray> so_planilha{planilha};
+    const QStringList nao_confiavel{"certificado", "não é confiável", "intermediário"};
+    QByteArray grande(70 * 1024, '\0');
+    for (qsizetype i = 0; i < grande.size(); ++i) {
+        grande[i] = static_cast<char>(i * 7919 % 251);
+    }
+
+    QTest::newRow("sem completar a cadeia")
+        << false << false << der << 0 << so_planilha << false << 0 << 0
+        << QStringList{"certificado", "não é confiável"};
+    QTest::newRow("intermediário certo, DER")
+        << false << true << der << 0 << so_planilha << true << 1 << 1 << QStringList();
+    QTest::newRow("intermediário certo, PEM")
+        << false << true << resposta_http(200, intermediario_pem_) << 0 << so_planilha << true << 1
+        << 1 << QStringList();
+    QTest::newRow("intermediário certo, endereço https")
+        << true << true << der << 0 << so_planilha << true << 1 << 1 << QStringList();
+    QTest::newRow("intermediário certo, PKCS#7")
+        << false << true
+        << resposta_http(200, intermediario_p7c_, {"Content-Type: application/pkcs7-mime"}) << 0
+        << so_planilha << true << 1 << 1 << QStringList();
+    QTest::newRow("intermediário certo, depois 503 e planilha")
+        << false << true << der << 0 << QList<QByteArray>{resposta_http(503, {}), planilha} << true
+        << 1 << 2 << QStringList();
+    QTest::newRow("AC feita em casa")
+        << false << true << resposta_http(200, feita_em_casa_pem_) << 0 << so_planilha << false << 1
+        << 0 << nao_confiavel + QStringList{"autoridade confiável"};
+    QTest::newRow("a própria folha") << false << true << resposta_http(200, folha_.toDer()) << 0
+                                     << so_planilha << false << 1 << 0 << nao_confiavel;
+    QTest::newRow("página HTML") << false << true
+                                 << resposta_http(200, PAGINA_HTML, {"Content-Type: text/html"})
+                                 << 0 << so_planilha << false << 1 << 0 << nao_confiavel;
+    QTest::newRow("404") << false << true << resposta_http(404, {}) << 0 << so_planilha << false
+                         << 1 << 0 << nao_confiavel + QStringList{"status 404"};
+    QTest::newRow("endereço calado") << false << true << CALADO << 1000 << so_planilha << false << 1
+                                     << 0 << nao_confiavel + QStringList{"a tempo"};
+    QTest::newRow("grande demais, com tamanho")
+        << false << true << resposta_http(200, grande) << 0 << so_planilha << false << 1 << 0
+        << nao_confiavel + QStringList{"grande demais"};
+    QTest::newRow("grande demais, sem tamanho")
+        << false << true << resposta_http(200, grande, {}, false) << 0 << so_planilha << false << 1
+        << 0 << nao_confiavel + QStringList{"grande demais"};
+}
+
+void TesteFonteHttps::intermediario() {
+    if (!tls_indisponivel_.isEmpty()) {
+        QFAIL(qPrintable(tls_indisponivel_));
+    }
+    QFETCH(bool, aia_https);
+    QFETCH(bool, completar);
+    QFETCH(QByteArray, resposta_aia);
+    QFETCH(int, tempo_aia_ms);
+    QFETCH(QList<QByteArray>, passos);
+    QFETCH(bool, sucesso);
+    QFETCH(int, pedidos_aia);
+    QFETCH(int, pedidos);
+    QFETCH(QStringList, mensagem);
+    ServidorLocal& aia = aia_https ? *aia_tls_ : *aia_;
+    aia.responder([resposta_aia](const Pedido&) {
+        return resposta_aia == CALADO ? fixa({}, false) : fixa(resposta_aia);
+    });
+    const qsizetype antes = aia.pedidos().size();
+    // The leaf alone, as a server that forgets its intermediate sends it.
+    auto servidor = servidor_tls(aia_https ? folha_aia_https_ : folha_, chave_folha_);
+    QVERIFY(servidor->ouvir());
+    roteirizar(*servidor, passos);
+    OpcoesTransporte o;
+    o.url = servidor->url("/resultados", "https").toStdString();
+    // Only the root is trusted: it stands for the system's store.
+    o.arquivo_ca = arquivo_raiz_.toStdString();
+    o.completar_cadeia = completar;
+    o.permitir_http_local = true;
+    o.esperas = {std::chrono::milliseconds(10)};
+    if (tempo_aia_ms > 0) {
+        o.tempo_intermediario = std::chrono::milliseconds(tempo_aia_ms);
+    }
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    if (sucesso) {
+        QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
+        conferir_tabela(*d.tabela);
+    } else {
+        QVERIFY(!d.tabela.has_value());
+        QVERIFY(!d.outra_excecao);
+        for (const QString& m : mensagem) {
+            QVERIFY2(d.erro.contains(m), qPrintable(d.erro));
+        }
+        QVERIFY2(caixa_de_erro(d.erro).size() <= 300, qPrintable(d.erro));
+    }
+    QCOMPARE(aia.pedidos().size() - antes, qsizetype(pedidos_aia));
+    QCOMPARE(servidor->pedidos().size(), pedidos);
+    if (pedidos_aia > 0) {
+        const Pedido& p = aia.pedidos().last();
+        QCOMPARE(p.metodo, QByteArray("GET"));
+        QCOMPARE(p.caminho, QByteArray("/intermediario.cer"));
+    }
+}
+
+void TesteFonteHttps::intermediario_cancelado() {
+    if (!tls_indisponivel_.isEmpty()) {
+        QFAIL(qPrintable(tls_indisponivel_));
+    }
+    aia_->responder([](const Pedido&) { return fixa({}, false); });
+    const qsizetype antes = aia_->pedidos().size();
+    auto servidor = servidor_tls(folha_, chave_folha_);
+    QVERIFY(servidor->ouvir());
+    servidor->responder([&](const Pedido&) { return fixa(resposta_http(200, planilha_)); });
+    OpcoesTransporte o;
+    o.url = servidor->url("/resultados", "https").toStdString();
+    o.arquivo_ca = arquivo_raiz_.toStdString();
+    o.permitir_http_local = true;
+    FonteHttps fonte(o);
+    std::stop_source parar;
+
+    // The address stays silent: only the stop can end the fetch before its 10 s.
+    Chamada chamada(fonte, parar.get_token());
+    while (aia_->pedidos().size() == antes && !chamada.pronta()) {
+        QTest::qWait(5);
+    }
+    QVERIFY(!chamada.pronta());
+    parar.request_stop();
+    const Desfecho d = chamada.esperar();
+    QVERIFY(!d.tabela.has_value());
+    QVERIFY2(d.erro.contains("cancelada"), qPrintable(d.erro));
+    QVERIFY(servidor->pedidos().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TesteFonteHttps)

@@ -150,21 +150,23 @@ std::optional<double> leitura_numerica(const Celula& celula) {
 
 void ler_dezenas(const std::vector<Celula>& linha, const std::vector<std::size_t>& colunas,
                  DezenasDaLinha& saida) {
-    // Written through a pointer and cut to size at the end: this runs for every row of a load.
+    // Written through a pointer and cut to size at the end: this runs for every row of a load,
+    // and a short loop keeps more cells in flight.
     saida.lidas.resize(colunas.size());
     double* lida = saida.lidas.data();
     Mascara sorteadas = 0;
     bool exata = true;
     bool fora_da_faixa = false;
     const std::size_t largura = linha.size();
+    const Celula* celulas = linha.data();
     for (const std::size_t c : colunas) {
         if (c >= largura) {
             exata = false;
             continue;
         }
-        const Celula& celula = linha[c];
+        const Celula& celula = celulas[c];
         double v = 0.0;
-        if (const double* numero = std::get_if<double>(&celula)) {
+        if (const double* numero = std::get_if<double>(&celula)) [[likely]] {
             v = *numero;
         } else {
             // Only a number cell can equal a bet's number; a text still reads for the drawn ones.
@@ -177,11 +179,14 @@ void ler_dezenas(const std::vector<Celula>& linha, const std::vector<std::size_t
             v = *valor;
         }
         *lida++ = v;
-        // Within 1..25 the integer conversion is exact, and cheaper than trunc.
-        const int inteiro = v >= 1.0 && v <= 25.0 ? static_cast<int>(v) : 0;
-        if (inteiro != 0 && inteiro == v) {
-            sorteadas |= Mascara{1} << (inteiro - 1);
-            continue;
+        // Over 1..25 the integer conversion tells a whole value, and is cheaper than trunc.
+        const double posicao = v - 1.0;
+        if (posicao >= 0.0 && posicao < 25.0) {
+            const int bit = static_cast<int>(posicao);
+            if (bit == posicao) {
+                sorteadas |= Mascara{1} << bit;
+                continue;
+            }
         }
         exata = false;
         if (std::isfinite(v) && v == std::trunc(v)) {

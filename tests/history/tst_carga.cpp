@@ -174,6 +174,26 @@ QStringList frequentes(const TabelaHistorico& tabela, const std::vector<std::siz
 
 } // namespace modelo
 
+void colunas_de_tabela() {
+    QTest::addColumn<QString>("tabela_tipo");
+    QTest::addColumn<int>("num_linhas");
+    QTest::addColumn<int>("semente");
+}
+
+// The table the current data row names: the 250 draws, or a random one of so many rows.
+TabelaHistorico tabela_da_linha_de_dados() {
+    QFETCH(QString, tabela_tipo);
+    QFETCH(int, num_linhas);
+    QFETCH(int, semente);
+    const auto n = static_cast<std::size_t>(num_linhas);
+    const auto s = static_cast<std::uint64_t>(semente);
+    if (tabela_tipo == "250") {
+        return tabela_de_250();
+    }
+    return tabela_tipo == "ruidoso" ? quinzola::teste::historico_ruidoso(n, s)
+                                    : quinzola::teste::historico_aleatorio(n, s);
+}
+
 quinzola::Mascara mascara_de(const std::vector<int>& jogo) {
     quinzola::Mascara mascara = 0;
     for (const int d : jogo) {
@@ -346,24 +366,15 @@ void TesteCarga::carga_traz_consultas() {
 }
 
 void TesteCarga::consultas_da_carga_data() {
-    QTest::addColumn<bool>("ruidoso");
-    QTest::addColumn<int>("num_linhas");
-    QTest::addColumn<int>("semente");
-    QTest::newRow("250 concursos") << false << 0 << 0;
-    QTest::newRow("aleatório") << false << 800 << 5;
-    QTest::newRow("ruidoso") << true << 800 << 6;
-    QTest::newRow("vazio") << true << 0 << 7;
+    colunas_de_tabela();
+    QTest::newRow("250 concursos") << "250" << 0 << 0;
+    QTest::newRow("aleatório") << "aleatório" << 800 << 5;
+    QTest::newRow("ruidoso") << "ruidoso" << 800 << 6;
+    QTest::newRow("vazio") << "ruidoso" << 0 << 7;
 }
 
 void TesteCarga::consultas_da_carga() {
-    QFETCH(bool, ruidoso);
-    QFETCH(int, num_linhas);
-    QFETCH(int, semente);
-    const auto n = static_cast<std::size_t>(num_linhas);
-    const auto s = static_cast<std::uint64_t>(semente);
-    const TabelaHistorico tabela = num_linhas == 0 && !ruidoso ? tabela_de_250()
-                                   : ruidoso ? quinzola::teste::historico_ruidoso(n, s)
-                                             : quinzola::teste::historico_aleatorio(n, s);
+    const TabelaHistorico tabela = tabela_da_linha_de_dados();
     FonteFalsa fonte([&] { return tabela; });
     const auto resultado = quinzola::carregar_dados(fonte, {});
     const auto* sucesso = std::get_if<CargaSucesso>(&resultado);
@@ -380,23 +391,17 @@ void TesteCarga::consultas_da_carga() {
 }
 
 void TesteCarga::caminhos_iguais_ao_modelo_data() {
-    QTest::addColumn<bool>("ruidoso");
-    QTest::addColumn<int>("num_linhas");
-    QTest::addColumn<int>("semente");
-    QTest::newRow("ruidoso, 3000") << true << 3000 << 1;
-    QTest::newRow("ruidoso, 500") << true << 500 << 2;
-    QTest::newRow("ruidoso, 40") << true << 40 << 3;
-    QTest::newRow("aleatório, 1000") << false << 1000 << 4;
+    colunas_de_tabela();
+    QTest::newRow("ruidoso, 3000") << "ruidoso" << 3000 << 1;
+    QTest::newRow("ruidoso, 500") << "ruidoso" << 500 << 2;
+    QTest::newRow("ruidoso, 40") << "ruidoso" << 40 << 3;
+    QTest::newRow("aleatório, 1000") << "aleatório" << 1000 << 4;
 }
 
 void TesteCarga::caminhos_iguais_ao_modelo() {
-    QFETCH(bool, ruidoso);
-    QFETCH(int, num_linhas);
-    QFETCH(int, semente);
-    const auto n = static_cast<std::size_t>(num_linhas);
-    const auto s = static_cast<std::uint64_t>(semente);
-    const TabelaHistorico tabela = ruidoso ? quinzola::teste::historico_ruidoso(n, s)
-                                           : quinzola::teste::historico_aleatorio(n, s);
+    QFETCH(QString, tabela_tipo);
+    const bool ruidoso = tabela_tipo == "ruidoso";
+    const TabelaHistorico tabela = tabela_da_linha_de_dados();
     const auto colunas = quinzola::detectar_colunas(tabela);
     const auto indices = quinzola::indices_colunas(tabela, colunas);
     QCOMPARE(indices.size(), std::size_t{15});
@@ -405,7 +410,8 @@ void TesteCarga::caminhos_iguais_ao_modelo() {
     QCOMPARE(indice.mascaras.size(), tabela.num_linhas());
 
     // A typed bet with members out of range too, as the checker allows.
-    std::mt19937_64 motor(s);
+    QFETCH(int, semente);
+    std::mt19937_64 motor(static_cast<std::uint64_t>(semente));
     std::vector<double> aposta{0.0, 26.0, 30.0, -3.0, 1e20};
     for (int d = 1; d <= 25; ++d) {
         if (std::bernoulli_distribution(0.7)(motor)) {

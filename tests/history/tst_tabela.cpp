@@ -58,6 +58,13 @@ std::vector<std::size_t> todas(std::size_t n) {
     return indices;
 }
 
+// The reading of one row of the given cells, every one under a number column.
+quinzola::DezenasDaLinha ler_linha(const std::vector<Celula>& celulas) {
+    quinzola::DezenasDaLinha dezenas;
+    quinzola::ler_dezenas(celulas, todas(celulas.size()), dezenas);
+    return dezenas;
+}
+
 } // namespace
 
 class TesteTabela : public QObject {
@@ -227,9 +234,7 @@ void TesteTabela::dezenas_sorteadas_data() {
 void TesteTabela::dezenas_sorteadas() {
     QFETCH(std::vector<Celula>, celulas);
     QFETCH(std::vector<double>, esperadas);
-    const auto tabela = tabela_de_linha(celulas);
-    quinzola::DezenasDaLinha dezenas;
-    quinzola::ler_dezenas(tabela.linhas[0], todas(celulas.size()), dezenas);
+    const auto dezenas = ler_linha(celulas);
     auto lidas = dezenas.lidas;
     std::sort(lidas.begin(), lidas.end());
     lidas.erase(std::unique(lidas.begin(), lidas.end()), lidas.end());
@@ -265,9 +270,7 @@ void TesteTabela::conjunto_exato_data() {
 void TesteTabela::conjunto_exato() {
     QFETCH(std::vector<Celula>, celulas);
     QFETCH(std::optional<uint>, exatas);
-    const auto tabela = tabela_de_linha(celulas);
-    quinzola::DezenasDaLinha dezenas;
-    quinzola::ler_dezenas(tabela.linhas[0], todas(celulas.size()), dezenas);
+    const auto dezenas = ler_linha(celulas);
     QCOMPARE(dezenas.exatas.has_value(), exatas.has_value());
     if (exatas) {
         QCOMPARE(*dezenas.exatas, quinzola::Mascara{*exatas});
@@ -275,10 +278,8 @@ void TesteTabela::conjunto_exato() {
 }
 
 void TesteTabela::celulas_numero() {
-    const auto tabela =
-        tabela_de_linha({5.0, 5.0, std::string("07"), std::string("07"), Celula(), Celula(), 9.0});
-    quinzola::DezenasDaLinha dezenas;
-    quinzola::ler_dezenas(tabela.linhas[0], todas(7), dezenas);
+    const auto dezenas =
+        ler_linha({5.0, 5.0, std::string("07"), std::string("07"), Celula(), Celula(), 9.0});
     // The texts read as 7 for the drawn numbers, but as number cells they equal no bet.
     QVERIFY(!dezenas.exatas);
     QCOMPARE(dezenas.sorteadas, quinzola::Mascara{(1u << 4) | (1u << 6) | (1u << 8)});

@@ -28,7 +28,7 @@ int dezena_da_faixa(const std::string& canonico) {
 }
 
 struct Aposta {
-    std::uint32_t mascara = 0;
+    Mascara mascara = 0;
     // Sorted and distinct; members outside 1..25 compared as exact canonical text.
     std::vector<std::string> outros;
 };
@@ -52,7 +52,7 @@ std::optional<Aposta> ler_aposta(std::string_view entrada) {
             return std::nullopt;
         }
         if (const int dezena = dezena_da_faixa(*canonico)) {
-            aposta.mascara |= std::uint32_t{1} << (dezena - 1);
+            aposta.mascara |= Mascara{1} << (dezena - 1);
         } else {
             aposta.outros.push_back(std::move(*canonico));
         }

@@ -4,7 +4,6 @@
 #include "tabela.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <stop_token>
 #include <string>
 #include <unordered_set>
@@ -27,7 +26,7 @@ SorteiosAnteriores montar_sorteios(const TabelaHistorico& tabela,
 // rare rows that hold whole values outside that range, those values in canonical decimal form,
 // compared exactly so the check stays by value.
 struct IndiceConferencia {
-    std::vector<std::uint32_t> mascaras;
+    std::vector<Mascara> mascaras;
     // Row and its values outside 1..25, in row order; most histories have none.
     std::vector<std::pair<std::size_t, std::vector<std::string>>> fora_da_faixa;
 };

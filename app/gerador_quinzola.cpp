@@ -359,7 +359,8 @@ void GeradorQuinzola::iniciar_carga() {
 }
 
 void GeradorQuinzola::carregar_dados_thread(std::stop_token parar, std::uint64_t id_carga) {
-    // Reads nothing of the window: the source is shared, the outcome travels by value.
+    // Reads nothing of the window: the source is shared; the outcome, lookups built, travels by
+    // value.
     ResultadoCarga resultado = carregar_dados(*dep_.fonte, parar);
     QMetaObject::invokeMethod(
         this,
@@ -383,12 +384,11 @@ void GeradorQuinzola::aplicar_carga(std::uint64_t id_carga, ResultadoCarga resul
             return;
         }
         auto& sucesso = std::get<CargaSucesso>(resultado);
+        // Taken before anything is replaced, so a failure here leaves the old state whole.
         const QString resumo = qs(texto_resumo(sucesso));
-        // Built before anything is replaced, so a failure here leaves the old state whole.
-        auto sorteios = montar_sorteios(sucesso.historico, sucesso.colunas);
-        auto indice = montar_indice(sucesso.historico, sucesso.colunas);
-        sorteios_ = std::move(sorteios);
-        indice_ = std::move(indice);
+        // The lookups came built from the worker; the old ones leave with the record.
+        std::swap(sorteios_, sucesso.sorteios);
+        std::swap(indice_, sucesso.indice);
         df_historico = std::move(sucesso.historico);
         colunas_detectadas = std::move(sucesso.colunas);
         label_stats->setText(resumo);

@@ -93,7 +93,7 @@ private:
 
     DependenciasJanela dep_;
     MotorAleatorio motor_;
-    // Built once per installed history, so each press only looks up.
+    // Built on the load's worker for the installed history, so each press only looks up.
     SorteiosAnteriores sorteios_;
     IndiceConferencia indice_;
 

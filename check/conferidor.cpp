@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 
 namespace quinzola {
 
@@ -29,7 +28,7 @@ int dezena_da_faixa(const std::string& canonico) {
 }
 
 struct Aposta {
-    std::uint32_t mascara = 0;
+    Mascara mascara = 0;
     // Sorted and distinct; members outside 1..25 compared as exact canonical text.
     std::vector<std::string> outros;
 };
@@ -53,7 +52,7 @@ std::optional<Aposta> ler_aposta(std::string_view entrada) {
             return std::nullopt;
         }
         if (const int dezena = dezena_da_faixa(*canonico)) {
-            aposta.mascara |= std::uint32_t{1} << (dezena - 1);
+            aposta.mascara |= Mascara{1} << (dezena - 1);
         } else {
             aposta.outros.push_back(std::move(*canonico));
         }
@@ -70,39 +69,6 @@ std::optional<Aposta> ler_aposta(std::string_view entrada) {
 }
 
 } // namespace
-
-IndiceConferencia montar_indice(const TabelaHistorico& tabela,
-                                const std::vector<std::string>& colunas) {
-    IndiceConferencia indice;
-    const auto indices = indices_colunas(tabela, colunas);
-    indice.mascaras.assign(tabela.num_linhas(), 0);
-    for (std::size_t r = 0; r < tabela.num_linhas(); ++r) {
-        const auto& celulas = tabela.linhas[r];
-        std::vector<std::string> fora;
-        for (const std::size_t c : indices) {
-            if (c >= celulas.size()) {
-                continue;
-            }
-            const auto valor = leitura_numerica(celulas[c]);
-            // A fraction, infinity or NaN never equals a whole member of a bet.
-            if (!valor || !std::isfinite(*valor) || *valor != std::trunc(*valor)) {
-                continue;
-            }
-            if (*valor >= 1.0 && *valor <= 25.0) {
-                indice.mascaras[r] |= std::uint32_t{1} << (static_cast<int>(*valor) - 1);
-                continue;
-            }
-            auto texto = texto_inteiro(*valor);
-            if (std::find(fora.begin(), fora.end(), texto) == fora.end()) {
-                fora.push_back(std::move(texto));
-            }
-        }
-        if (!fora.empty()) {
-            indice.fora_da_faixa.emplace_back(r, std::move(fora));
-        }
-    }
-    return indice;
-}
 
 std::optional<std::string> conferir_jogo(std::string_view entrada, const TabelaHistorico& tabela,
                                          const IndiceConferencia& indice) {

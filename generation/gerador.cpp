@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <stdexcept>
 #include <string>
-#include <variant>
+#include <unordered_set>
 
 namespace quinzola {
 
@@ -43,31 +42,6 @@ std::optional<int> ler_quantidade(std::string_view texto) {
         return MAX_TENTATIVAS;
     }
     return std::min(std::stoi(*canonico), MAX_TENTATIVAS);
-}
-
-SorteiosAnteriores montar_sorteios(const TabelaHistorico& tabela,
-                                   const std::vector<std::string>& colunas) {
-    SorteiosAnteriores sorteios;
-    const auto indices = indices_colunas(tabela, colunas);
-    sorteios.mascaras.reserve(tabela.num_linhas());
-    for (const auto& linha : tabela.linhas) {
-        Mascara mascara = 0;
-        bool possivel = true;
-        for (const std::size_t c : indices) {
-            const double* valor = c < linha.size() ? std::get_if<double>(&linha[c]) : nullptr;
-            // A text, a missing cell, a fraction or a value out of range equals no bet's number.
-            if (valor == nullptr || !(*valor >= 1.0 && *valor <= TOTAL_DEZENAS) ||
-                *valor != std::floor(*valor)) {
-                possivel = false;
-                break;
-            }
-            mascara |= Mascara{1} << (static_cast<int>(*valor) - 1);
-        }
-        if (possivel) {
-            sorteios.mascaras.insert(mascara);
-        }
-    }
-    return sorteios;
 }
 
 Mascara sortear_candidato(int n_dezenas, MotorAleatorio& motor) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "carga.h"
 #include "jogo.h"
 #include "tabela.h"
 
@@ -8,7 +9,6 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace quinzola {
@@ -21,18 +21,6 @@ using MotorAleatorio = std::mt19937_64;
 // length with optional blanks around it, clamped to 0..MAX_TENTATIVAS (no more can be made).
 // Anything else gives nothing.
 std::optional<int> ler_quantidade(std::string_view texto);
-
-// Bit k-1 set for number k.
-using Mascara = std::uint32_t;
-
-// The rows whose number cells, compared by value, could equal a bet: all numbers, whole, 1..25.
-// Every other row can never equal a bet and is left out.
-struct SorteiosAnteriores {
-    std::unordered_set<Mascara> mascaras;
-};
-
-SorteiosAnteriores montar_sorteios(const TabelaHistorico& tabela,
-                                   const std::vector<std::string>& colunas);
 
 struct ParametrosGeracao {
     int qtd_alvo = 1;

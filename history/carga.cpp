@@ -1,36 +1,121 @@
 #include "carga.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <map>
 
 namespace quinzola {
 
-std::vector<std::string> dezenas_frequentes(const TabelaHistorico& tabela,
-                                            const std::vector<std::string>& colunas) {
-    const auto indices = indices_colunas(tabela, colunas);
-    std::map<double, std::size_t> contagem;
-    for (const auto& linha : tabela.linhas) {
-        for (const std::size_t c : indices) {
-            if (c >= linha.size()) {
+namespace {
+
+// Counts of the whole parts of the readings; the usual 1..25 kept apart from a map for the rest.
+struct Contagem {
+    std::array<std::size_t, 26> na_faixa{};
+    std::map<double, std::size_t> outras;
+
+    void acrescentar(const DezenasDaLinha& dezenas) {
+        for (const double valor : dezenas.lidas) {
+            if (!std::isfinite(valor)) {
                 continue;
             }
-            const auto valor = leitura_numerica(linha[c]);
-            if (valor && std::isfinite(*valor)) {
-                ++contagem[std::trunc(*valor) + 0.0];
+            // Adding zero turns -0.0 into 0.0.
+            const double inteiro = std::trunc(valor) + 0.0;
+            if (inteiro >= 1.0 && inteiro <= 25.0) {
+                ++na_faixa[static_cast<std::size_t>(inteiro)];
+            } else {
+                ++outras[inteiro];
             }
         }
     }
-    std::vector<std::pair<double, std::size_t>> ordem(contagem.begin(), contagem.end());
-    // The map is ordered by value, so a stable sort keeps the smaller number first among ties.
-    std::stable_sort(ordem.begin(), ordem.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
-    std::vector<std::string> frequentes;
-    for (std::size_t i = 0; i < ordem.size() && i < 5; ++i) {
-        frequentes.push_back(texto_inteiro(ordem[i].first));
+
+    std::vector<std::string> cinco_mais() const {
+        std::vector<std::pair<double, std::size_t>> ordem(outras.begin(), outras.end());
+        for (std::size_t k = 1; k < na_faixa.size(); ++k) {
+            if (na_faixa[k] > 0) {
+                ordem.emplace_back(static_cast<double>(k), na_faixa[k]);
+            }
+        }
+        std::sort(ordem.begin(), ordem.end(), [](const auto& a, const auto& b) {
+            return a.second != b.second ? a.second > b.second : a.first < b.first;
+        });
+        std::vector<std::string> frequentes;
+        for (std::size_t i = 0; i < ordem.size() && i < 5; ++i) {
+            frequentes.push_back(texto_inteiro(ordem[i].first));
+        }
+        return frequentes;
     }
-    return frequentes;
+};
+
+void acrescentar_sorteio(const DezenasDaLinha& dezenas, SorteiosAnteriores& sorteios) {
+    if (dezenas.exatas) {
+        sorteios.mascaras.insert(*dezenas.exatas);
+    }
+}
+
+void acrescentar_indice(const DezenasDaLinha& dezenas, std::size_t linha,
+                        IndiceConferencia& indice) {
+    indice.mascaras.push_back(dezenas.sorteadas);
+    if (!dezenas.inteiras_fora_da_faixa) {
+        return;
+    }
+    std::vector<std::string> fora;
+    for (const double valor : dezenas.lidas) {
+        // A fraction, infinity or NaN never equals a whole member of a bet.
+        if (!std::isfinite(valor) || valor != std::trunc(valor) ||
+            (valor >= 1.0 && valor <= 25.0)) {
+            continue;
+        }
+        auto texto = texto_inteiro(valor);
+        if (std::find(fora.begin(), fora.end(), texto) == fora.end()) {
+            fora.push_back(std::move(texto));
+        }
+    }
+    indice.fora_da_faixa.emplace_back(linha, std::move(fora));
+}
+
+// Walks the rows once, reading each row's number cells through the one reader.
+template <typename Acao>
+void percorrer(const TabelaHistorico& tabela, const std::vector<std::string>& colunas,
+               Acao&& acao) {
+    const auto indices = indices_colunas(tabela, colunas);
+    DezenasDaLinha dezenas;
+    dezenas.lidas.reserve(indices.size());
+    for (std::size_t r = 0; r < tabela.num_linhas(); ++r) {
+        ler_dezenas(tabela.linhas[r], indices, dezenas);
+        acao(dezenas, r);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> dezenas_frequentes(const TabelaHistorico& tabela,
+                                            const std::vector<std::string>& colunas) {
+    Contagem contagem;
+    percorrer(tabela, colunas,
+              [&](const DezenasDaLinha& dezenas, std::size_t) { contagem.acrescentar(dezenas); });
+    return contagem.cinco_mais();
+}
+
+SorteiosAnteriores montar_sorteios(const TabelaHistorico& tabela,
+                                   const std::vector<std::string>& colunas) {
+    SorteiosAnteriores sorteios;
+    sorteios.mascaras.reserve(tabela.num_linhas());
+    percorrer(tabela, colunas, [&](const DezenasDaLinha& dezenas, std::size_t) {
+        acrescentar_sorteio(dezenas, sorteios);
+    });
+    return sorteios;
+}
+
+IndiceConferencia montar_indice(const TabelaHistorico& tabela,
+                                const std::vector<std::string>& colunas) {
+    IndiceConferencia indice;
+    indice.mascaras.reserve(tabela.num_linhas());
+    percorrer(tabela, colunas, [&](const DezenasDaLinha& dezenas, std::size_t linha) {
+        acrescentar_indice(dezenas, linha, indice);
+    });
+    return indice;
 }
 
 ResultadoCarga carregar_dados(FonteResultados& fonte, std::stop_token parar) {
@@ -38,8 +123,18 @@ ResultadoCarga carregar_dados(FonteResultados& fonte, std::stop_token parar) {
         CargaSucesso sucesso;
         sucesso.historico = fonte.buscar_historico(ID_JOGO, parar);
         sucesso.colunas = detectar_colunas(sucesso.historico);
-        sucesso.frequentes = dezenas_frequentes(sucesso.historico, sucesso.colunas);
         sucesso.num_linhas = sucesso.historico.num_linhas();
+        // One pass feeds the summary and both lookups.
+        Contagem contagem;
+        sucesso.sorteios.mascaras.reserve(sucesso.num_linhas);
+        sucesso.indice.mascaras.reserve(sucesso.num_linhas);
+        percorrer(sucesso.historico, sucesso.colunas,
+                  [&](const DezenasDaLinha& dezenas, std::size_t linha) {
+                      contagem.acrescentar(dezenas);
+                      acrescentar_sorteio(dezenas, sucesso.sorteios);
+                      acrescentar_indice(dezenas, linha, sucesso.indice);
+                  });
+        sucesso.frequentes = contagem.cinco_mais();
         return sucesso;
     } catch (const std::exception& e) {
         return CargaFalha{e.what()};

@@ -6,10 +6,33 @@
 #include <cstddef>
 #include <stop_token>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <variant>
 #include <vector>
 
 namespace quinzola {
+
+// The never-drawn lookup: the exact sets of the rows that could equal a bet. Every other row can
+// never equal one and is left out.
+struct SorteiosAnteriores {
+    std::unordered_set<Mascara> mascaras;
+};
+
+SorteiosAnteriores montar_sorteios(const TabelaHistorico& tabela,
+                                   const std::vector<std::string>& colunas);
+
+// The checker's lookup: each row's drawn numbers as a mask of the whole values 1..25, and for the
+// rare rows that hold whole values outside that range, those values in canonical decimal form,
+// compared exactly so the check stays by value.
+struct IndiceConferencia {
+    std::vector<Mascara> mascaras;
+    // Row and its values outside 1..25, in row order; most histories have none.
+    std::vector<std::pair<std::size_t, std::vector<std::string>>> fora_da_faixa;
+};
+
+IndiceConferencia montar_indice(const TabelaHistorico& tabela,
+                                const std::vector<std::string>& colunas);
 
 struct CargaSucesso {
     TabelaHistorico historico;
@@ -17,6 +40,9 @@ struct CargaSucesso {
     // Up to five whole numbers, most frequent first, in canonical decimal form.
     std::vector<std::string> frequentes;
     std::size_t num_linhas = 0;
+    // Built on the worker, so the UI thread only swaps them in.
+    SorteiosAnteriores sorteios;
+    IndiceConferencia indice;
 };
 
 struct CargaFalha {
@@ -30,7 +56,7 @@ using ResultadoCarga = std::variant<CargaSucesso, CargaFalha>;
 std::vector<std::string> dezenas_frequentes(const TabelaHistorico& tabela,
                                             const std::vector<std::string>& colunas);
 
-// The work of one load: fetch, detect the columns, sum up. Never throws.
+// The work of one load: fetch, detect the columns, sum up, build the lookups. Never throws.
 ResultadoCarga carregar_dados(FonteResultados& fonte, std::stop_token parar);
 
 // "🔥 Dezenas Frequentes: [20, 10, 25, 11, 13] | Base: 250 concursos"

@@ -148,47 +148,56 @@ std::optional<double> leitura_numerica(const Celula& celula) {
     return std::nullopt;
 }
 
-std::vector<double> dezenas_sorteadas(const TabelaHistorico& tabela, std::size_t linha,
-                                      const std::vector<std::size_t>& colunas) {
-    std::vector<double> valores;
-    const auto& celulas = tabela.linhas.at(linha);
+void ler_dezenas(const std::vector<Celula>& linha, const std::vector<std::size_t>& colunas,
+                 DezenasDaLinha& saida) {
+    // Written through a pointer and cut to size at the end: this runs for every row of a load,
+    // and a short loop keeps more cells in flight.
+    saida.lidas.resize(colunas.size());
+    double* lida = saida.lidas.data();
+    Mascara sorteadas = 0;
+    bool exata = true;
+    bool fora_da_faixa = false;
+    const std::size_t largura = linha.size();
+    const Celula* celulas = linha.data();
     for (const std::size_t c : colunas) {
-        if (c >= celulas.size()) {
-            continue;
-        }
-        const auto valor = leitura_numerica(celulas[c]);
-        if (valor && !std::isnan(*valor) &&
-            std::find(valores.begin(), valores.end(), *valor) == valores.end()) {
-            valores.push_back(*valor);
-        }
-    }
-    return valores;
-}
-
-bool celulas_iguais(const Celula& a, const Celula& b) {
-    const auto* x = std::get_if<double>(&a);
-    const auto* y = std::get_if<double>(&b);
-    return x && y && *x == *y;
-}
-
-std::vector<Celula> celulas_numero(const TabelaHistorico& tabela, std::size_t linha,
-                                   const std::vector<std::size_t>& colunas) {
-    std::vector<Celula> conjunto;
-    const auto& celulas = tabela.linhas.at(linha);
-    for (const std::size_t c : colunas) {
-        if (c >= celulas.size()) {
+        if (c >= largura) {
+            exata = false;
             continue;
         }
         const Celula& celula = celulas[c];
-        // Equal numbers collapse; texts and missing cells never equal anything, so each stays.
-        const bool repetida = std::any_of(conjunto.begin(), conjunto.end(), [&](const Celula& e) {
-            return celulas_iguais(e, celula);
-        });
-        if (!repetida) {
-            conjunto.push_back(celula);
+        double v = 0.0;
+        if (const double* numero = std::get_if<double>(&celula)) [[likely]] {
+            v = *numero;
+        } else {
+            // Only a number cell can equal a bet's number; a text still reads for the drawn ones.
+            exata = false;
+            const auto* texto = std::get_if<std::string>(&celula);
+            const auto valor = texto != nullptr ? ler_decimal(*texto) : std::nullopt;
+            if (!valor) {
+                continue;
+            }
+            v = *valor;
+        }
+        *lida++ = v;
+        // Over 1..25 the integer conversion tells a whole value, and is cheaper than trunc.
+        const double posicao = v - 1.0;
+        if (posicao >= 0.0 && posicao < 25.0) {
+            const int bit = static_cast<int>(posicao);
+            if (bit == posicao) {
+                sorteadas |= Mascara{1} << bit;
+                continue;
+            }
+        }
+        exata = false;
+        if (std::isfinite(v) && v == std::trunc(v)) {
+            fora_da_faixa = true;
         }
     }
-    return conjunto;
+    saida.lidas.resize(static_cast<std::size_t>(lida - saida.lidas.data()));
+    saida.sorteadas = sorteadas;
+    // When every cell is a whole number of 1..25, the exact set is the drawn one.
+    saida.exatas = exata ? std::optional<Mascara>(sorteadas) : std::nullopt;
+    saida.inteiras_fora_da_faixa = fora_da_faixa;
 }
 
 std::optional<std::size_t> coluna_concurso(const TabelaHistorico& tabela) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,16 +42,28 @@ std::optional<double> ler_decimal(std::string_view texto);
 // A number unchanged; a text that reads as a decimal number; anything else is missing.
 std::optional<double> leitura_numerica(const Celula& celula);
 
-// Numeric readings of the row's cells in the given columns, missing ones left out, as a set.
-std::vector<double> dezenas_sorteadas(const TabelaHistorico& tabela, std::size_t linha,
-                                      const std::vector<std::size_t>& colunas);
+// Bit k-1 set for number k.
+using Mascara = std::uint32_t;
 
-// The row's cells in the given columns, unchanged, as a set (duplicates by value collapse).
-std::vector<Celula> celulas_numero(const TabelaHistorico& tabela, std::size_t linha,
-                                   const std::vector<std::size_t>& colunas);
+// A row's number cells as every user of the history needs them.
+struct DezenasDaLinha {
+    // The numeric readings in column order, missing ones left out; repeats stay, since the
+    // frequency summary counts cells.
+    std::vector<double> lidas;
+    // The drawn numbers that are whole and within 1..25.
+    Mascara sorteadas = 0;
+    // The cells unchanged, as a set, when they could equal a bet: all numbers, whole, within
+    // 1..25. A text (even "07"), a missing cell, a fraction or a value out of range makes the row
+    // equal no bet, and this holds nothing.
+    std::optional<Mascara> exatas;
+    // Whether some reading is a finite whole number outside 1..25.
+    bool inteiras_fora_da_faixa = false;
+};
 
-// Value comparison: numbers by value (5 == 5.0); a text or a missing cell equals no number.
-bool celulas_iguais(const Celula& a, const Celula& b);
+// Reads the row's cells at the given column indices into `saida`, reusing its storage; an index
+// past the row's end is a missing cell.
+void ler_dezenas(const std::vector<Celula>& linha, const std::vector<std::size_t>& colunas,
+                 DezenasDaLinha& saida);
 
 // The column named exactly "concurso" (case counts), if the table has one.
 std::optional<std::size_t> coluna_concurso(const TabelaHistorico& tabela);

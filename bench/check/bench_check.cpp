@@ -1,40 +1,17 @@
 #include "conferidor.h"
+#include "historicos.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <numeric>
-#include <random>
 #include <string>
-#include <vector>
 
 using namespace quinzola;
 
 namespace {
 
 // 3,500 ordinary draws of 15 numbers, with a "concurso" column as the results source gives.
-TabelaHistorico historico(std::size_t linhas) {
-    TabelaHistorico tabela;
-    tabela.colunas = {"concurso", "Data"};
-    for (int i = 1; i <= 15; ++i) {
-        tabela.colunas.push_back("Bola" + std::to_string(i));
-    }
-    std::mt19937_64 motor(2024);
-    std::vector<int> dezenas(25);
-    std::iota(dezenas.begin(), dezenas.end(), 1);
-    for (std::size_t r = 0; r < linhas; ++r) {
-        std::shuffle(dezenas.begin(), dezenas.end(), motor);
-        std::vector<Celula> linha{static_cast<double>(r + 1), std::string("01/01/2020")};
-        for (int k = 0; k < 15; ++k) {
-            linha.emplace_back(static_cast<double>(dezenas[static_cast<std::size_t>(k)]));
-        }
-        tabela.linhas.push_back(std::move(linha));
-    }
-    return tabela;
-}
-
 const TabelaHistorico& historico_padrao() {
-    static const TabelaHistorico tabela = historico(3500);
+    static const TabelaHistorico tabela = teste::historico_aleatorio(3500);
     return tabela;
 }
 

@@ -1,4 +1,5 @@
 #include "gerador.h"
+#include "historicos.h"
 #include "listagem.h"
 
 #include <benchmark/benchmark.h>
@@ -11,25 +12,8 @@ using namespace quinzola;
 namespace {
 
 // A history of 3,500 ordinary draws of 15 numbers, as the results source delivers them.
-TabelaHistorico historico(std::size_t linhas) {
-    TabelaHistorico tabela;
-    tabela.colunas = {"Concurso", "Data"};
-    for (int i = 1; i <= 15; ++i) {
-        tabela.colunas.push_back("Bola" + std::to_string(i));
-    }
-    MotorAleatorio motor(2024);
-    for (std::size_t r = 0; r < linhas; ++r) {
-        std::vector<Celula> linha{static_cast<double>(r + 1), std::string("01/01/2020")};
-        for (const int d : jogo_da_mascara(sortear_candidato(15, motor))) {
-            linha.emplace_back(static_cast<double>(d));
-        }
-        tabela.linhas.push_back(std::move(linha));
-    }
-    return tabela;
-}
-
 const TabelaHistorico& historico_padrao() {
-    static const TabelaHistorico tabela = historico(3500);
+    static const TabelaHistorico tabela = teste::historico_aleatorio(3500);
     return tabela;
 }
 
@@ -38,7 +22,8 @@ const std::vector<std::string>& colunas_padrao() {
     return colunas;
 }
 
-// One press at its worst: 10000 attempts, 15 numbers, 8 evens, filter on.
+// The never-drawn set built, as a load does, and one press at its worst: 10000 attempts,
+// 15 numbers, 8 evens, filter on.
 void BM_pressionar_gerar(benchmark::State& state) {
     MotorAleatorio motor(1);
     for (auto _ : state) {

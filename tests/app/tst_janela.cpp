@@ -316,6 +316,7 @@ private slots:
     void resultado_apos_fechar_e_descartado();
     void brancos_de_qualquer_tipo();
     void gerar_cinco_jogos_de_dezesseis();
+    void ineditos_pelo_historico_carregado();
     void quantidade_invalida_nao_muda_nada();
     void conferir_um_sorteio_passado();
     void conferir_invalido_mantem_area();
@@ -684,6 +685,27 @@ void TesteJanela::gerar_cinco_jogos_de_dezesseis() {
         QVERIFY2(j.achar<QPushButton>(nome)->isVisible(), nome);
     }
     QVERIFY(j.dialogos->caixas.empty());
+}
+
+void TesteJanela::ineditos_pelo_historico_carregado() {
+    // Two windows with the same seed draw the same candidates; the second one's history holds
+    // the first one's first bet, which its never-drawn filter must then skip.
+    const auto gerar_tres = [](Janela& j) {
+        QTest::keyClicks(j.achar<QLineEdit>("entry_qtd"), "3");
+        QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+        return j.janela->jogos_gerados;
+    };
+    Janela sem;
+    QVERIFY(sem.carregar(historico({SORTEIO_A})));
+    const auto livres = gerar_tres(sem);
+    QCOMPARE(livres.size(), std::size_t(3));
+    Janela com;
+    QVERIFY(com.carregar(historico({SORTEIO_A, livres[0]})));
+    const auto filtrados = gerar_tres(com);
+    QCOMPARE(filtrados.size(), std::size_t(3));
+    QCOMPARE(filtrados[0], livres[1]);
+    QCOMPARE(filtrados[1], livres[2]);
+    QVERIFY(std::find(filtrados.begin(), filtrados.end(), livres[0]) == filtrados.end());
 }
 
 void TesteJanela::quantidade_invalida_nao_muda_nada() {

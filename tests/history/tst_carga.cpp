@@ -1,10 +1,17 @@
 #include "apoio_qt.h"
 #include "carga.h"
 #include "fonte_resultados.h"
+#include "historicos.h"
 
 #include <QtTest>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <functional>
+#include <map>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -79,6 +86,122 @@ private:
     std::function<TabelaHistorico()> acao_;
 };
 
+// The rules of a row's number cells written out literally, one cell at a time: the reference
+// the production reader and the lookups built from it must agree with.
+namespace modelo {
+
+// Numbers by value; a text or a missing cell equals no number.
+bool celulas_iguais(const Celula& a, const Celula& b) {
+    const auto* x = std::get_if<double>(&a);
+    const auto* y = std::get_if<double>(&b);
+    return x && y && *x == *y;
+}
+
+// The numeric readings of the row's number cells, missing ones left out, as a set.
+std::vector<double> dezenas_sorteadas(const std::vector<Celula>& linha,
+                                      const std::vector<std::size_t>& colunas) {
+    std::vector<double> valores;
+    for (const std::size_t c : colunas) {
+        if (c >= linha.size()) {
+            continue;
+        }
+        const auto valor = quinzola::leitura_numerica(linha[c]);
+        if (valor && !std::isnan(*valor) &&
+            std::find(valores.begin(), valores.end(), *valor) == valores.end()) {
+            valores.push_back(*valor);
+        }
+    }
+    std::sort(valores.begin(), valores.end());
+    return valores;
+}
+
+// The row's number cells unchanged, as a set; a cell past the row's end is missing.
+std::vector<Celula> celulas_numero(const std::vector<Celula>& linha,
+                                   const std::vector<std::size_t>& colunas) {
+    std::vector<Celula> conjunto;
+    for (const std::size_t c : colunas) {
+        const Celula celula = c < linha.size() ? linha[c] : Celula();
+        const bool repetida = std::any_of(conjunto.begin(), conjunto.end(), [&](const Celula& e) {
+            return celulas_iguais(e, celula);
+        });
+        if (!repetida) {
+            conjunto.push_back(celula);
+        }
+    }
+    return conjunto;
+}
+
+// Set equality under the comparison above.
+bool iguala_jogo(const std::vector<Celula>& conjunto, const std::vector<int>& jogo) {
+    const auto contem = [](const std::vector<Celula>& celulas, const Celula& procurada) {
+        return std::any_of(celulas.begin(), celulas.end(),
+                           [&](const Celula& c) { return celulas_iguais(c, procurada); });
+    };
+    std::vector<Celula> do_jogo;
+    for (const int d : jogo) {
+        do_jogo.emplace_back(static_cast<double>(d));
+    }
+    return std::all_of(conjunto.begin(), conjunto.end(),
+                       [&](const Celula& c) { return contem(do_jogo, c); }) &&
+           std::all_of(do_jogo.begin(), do_jogo.end(),
+                       [&](const Celula& c) { return contem(conjunto, c); });
+}
+
+// Every reading of every number cell, row after row, its fraction dropped, counted; the five
+// most frequent first, the smaller number first among ties.
+QStringList frequentes(const TabelaHistorico& tabela, const std::vector<std::size_t>& colunas) {
+    std::map<double, int> contagem;
+    for (const auto& linha : tabela.linhas) {
+        for (const std::size_t c : colunas) {
+            if (c >= linha.size()) {
+                continue;
+            }
+            const auto valor = quinzola::leitura_numerica(linha[c]);
+            if (valor && std::isfinite(*valor)) {
+                ++contagem[std::trunc(*valor) + 0.0];
+            }
+        }
+    }
+    std::vector<std::pair<double, int>> ordem(contagem.begin(), contagem.end());
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    QStringList cinco;
+    for (std::size_t i = 0; i < ordem.size() && i < 5; ++i) {
+        cinco << QString::fromStdString(quinzola::texto_inteiro(ordem[i].first));
+    }
+    return cinco;
+}
+
+} // namespace modelo
+
+void colunas_de_tabela() {
+    QTest::addColumn<QString>("tabela_tipo");
+    QTest::addColumn<int>("num_linhas");
+    QTest::addColumn<int>("semente");
+}
+
+// The table the current data row names: the 250 draws, or a random one of so many rows.
+TabelaHistorico tabela_da_linha_de_dados() {
+    QFETCH(QString, tabela_tipo);
+    QFETCH(int, num_linhas);
+    QFETCH(int, semente);
+    const auto n = static_cast<std::size_t>(num_linhas);
+    const auto s = static_cast<std::uint64_t>(semente);
+    if (tabela_tipo == "250") {
+        return tabela_de_250();
+    }
+    return tabela_tipo == "ruidoso" ? quinzola::teste::historico_ruidoso(n, s)
+                                    : quinzola::teste::historico_aleatorio(n, s);
+}
+
+quinzola::Mascara mascara_de(const std::vector<int>& jogo) {
+    quinzola::Mascara mascara = 0;
+    for (const int d : jogo) {
+        mascara |= quinzola::Mascara{1} << (d - 1);
+    }
+    return mascara;
+}
+
 } // namespace
 
 class TesteCarga : public QObject {
@@ -95,6 +218,11 @@ private slots:
     void carga_com_erro_da_fonte();
     void carga_com_outra_excecao();
     void carga_com_excecao_desconhecida();
+    void carga_traz_consultas();
+    void consultas_da_carga_data();
+    void consultas_da_carga();
+    void caminhos_iguais_ao_modelo_data();
+    void caminhos_iguais_ao_modelo();
 };
 
 void TesteCarga::dezenas_frequentes_data() {
@@ -200,6 +328,168 @@ void TesteCarga::carga_com_excecao_desconhecida() {
     const auto* falha = std::get_if<CargaFalha>(&resultado);
     QVERIFY(falha);
     QVERIFY(!falha->mensagem.empty());
+}
+
+void TesteCarga::carga_traz_consultas() {
+    auto linhas = Linhas{};
+    auto de_a = [](int de, int ate) {
+        std::vector<Celula> celulas;
+        for (int d = de; d <= ate; ++d) {
+            celulas.emplace_back(static_cast<double>(d));
+        }
+        return celulas;
+    };
+    linhas.push_back(de_a(1, 15));
+    auto com_texto = de_a(11, 25);
+    com_texto[14] = std::string("25");
+    linhas.push_back(com_texto);
+    auto com_ausente = de_a(1, 15);
+    com_ausente[14] = std::monostate{};
+    linhas.push_back(com_ausente);
+    auto com_trinta = de_a(2, 16);
+    com_trinta[14] = 30.0;
+    linhas.push_back(com_trinta);
+    FonteFalsa fonte([&] { return tabela_de_bolas(linhas); });
+    const auto resultado = quinzola::carregar_dados(fonte, {});
+    const auto* sucesso = std::get_if<CargaSucesso>(&resultado);
+    QVERIFY(sucesso);
+
+    // Only the row of fifteen whole number cells can equal a bet.
+    QCOMPARE(sucesso->sorteios.mascaras.size(), std::size_t{1});
+    QVERIFY(sucesso->sorteios.mascaras.contains(0x7FFFu));
+    // The checker reads the text 25 and leaves the missing cell out.
+    QCOMPARE(sucesso->indice.mascaras,
+             (std::vector<std::uint32_t>{0x7FFFu, 0x1FFFC00u, 0x3FFFu, 0x7FFEu}));
+    QCOMPARE(sucesso->indice.fora_da_faixa.size(), std::size_t{1});
+    QCOMPARE(sucesso->indice.fora_da_faixa[0].first, std::size_t{3});
+    QCOMPARE(lista(sucesso->indice.fora_da_faixa[0].second), QStringList{"30"});
+}
+
+void TesteCarga::consultas_da_carga_data() {
+    colunas_de_tabela();
+    QTest::newRow("250 concursos") << "250" << 0 << 0;
+    QTest::newRow("aleatório") << "aleatório" << 800 << 5;
+    QTest::newRow("ruidoso") << "ruidoso" << 800 << 6;
+    QTest::newRow("vazio") << "ruidoso" << 0 << 7;
+}
+
+void TesteCarga::consultas_da_carga() {
+    const TabelaHistorico tabela = tabela_da_linha_de_dados();
+    FonteFalsa fonte([&] { return tabela; });
+    const auto resultado = quinzola::carregar_dados(fonte, {});
+    const auto* sucesso = std::get_if<CargaSucesso>(&resultado);
+    QVERIFY(sucesso);
+    // The record's lookups answer like ones built afresh from the table it carries.
+    const auto colunas = quinzola::detectar_colunas(tabela);
+    const auto sorteios = quinzola::montar_sorteios(tabela, colunas);
+    const auto indice = quinzola::montar_indice(tabela, colunas);
+    QVERIFY(sucesso->sorteios.mascaras == sorteios.mascaras);
+    QVERIFY(sucesso->indice.mascaras == indice.mascaras);
+    QVERIFY(sucesso->indice.fora_da_faixa == indice.fora_da_faixa);
+    QCOMPARE(lista(sucesso->frequentes), lista(quinzola::dezenas_frequentes(tabela, colunas)));
+    QCOMPARE(sucesso->indice.mascaras.size(), tabela.num_linhas());
+}
+
+void TesteCarga::caminhos_iguais_ao_modelo_data() {
+    colunas_de_tabela();
+    QTest::newRow("ruidoso, 3000") << "ruidoso" << 3000 << 1;
+    QTest::newRow("ruidoso, 500") << "ruidoso" << 500 << 2;
+    QTest::newRow("ruidoso, 40") << "ruidoso" << 40 << 3;
+    QTest::newRow("aleatório, 1000") << "aleatório" << 1000 << 4;
+}
+
+void TesteCarga::caminhos_iguais_ao_modelo() {
+    QFETCH(QString, tabela_tipo);
+    const bool ruidoso = tabela_tipo == "ruidoso";
+    const TabelaHistorico tabela = tabela_da_linha_de_dados();
+    const auto colunas = quinzola::detectar_colunas(tabela);
+    const auto indices = quinzola::indices_colunas(tabela, colunas);
+    QCOMPARE(indices.size(), std::size_t{15});
+    const auto sorteios = quinzola::montar_sorteios(tabela, colunas);
+    const auto indice = quinzola::montar_indice(tabela, colunas);
+    QCOMPARE(indice.mascaras.size(), tabela.num_linhas());
+
+    // A typed bet with members out of range too, as the checker allows.
+    QFETCH(int, semente);
+    std::mt19937_64 motor(static_cast<std::uint64_t>(semente));
+    std::vector<double> aposta{0.0, 26.0, 30.0, -3.0, 1e20};
+    for (int d = 1; d <= 25; ++d) {
+        if (std::bernoulli_distribution(0.7)(motor)) {
+            aposta.push_back(d);
+        }
+    }
+    quinzola::Mascara mascara_aposta = 0;
+    for (const double d : aposta) {
+        if (d >= 1 && d <= 25) {
+            mascara_aposta |= quinzola::Mascara{1} << (static_cast<int>(d) - 1);
+        }
+    }
+
+    std::set<quinzola::Mascara> iguais_no_modelo;
+    int exatas = 0;
+    int sem_exata = 0;
+    auto extra = indice.fora_da_faixa.begin();
+    quinzola::DezenasDaLinha dezenas;
+    for (std::size_t r = 0; r < tabela.num_linhas(); ++r) {
+        const auto& linha = tabela.linhas[r];
+        const auto sorteadas = modelo::dezenas_sorteadas(linha, indices);
+        quinzola::ler_dezenas(linha, indices, dezenas);
+
+        // Drawn numbers: the same set.
+        std::vector<double> lidas;
+        std::copy_if(dezenas.lidas.begin(), dezenas.lidas.end(), std::back_inserter(lidas),
+                     [](double v) { return !std::isnan(v); });
+        std::sort(lidas.begin(), lidas.end());
+        lidas.erase(std::unique(lidas.begin(), lidas.end()), lidas.end());
+        QCOMPARE(lidas, sorteadas);
+
+        // The checker's hits: members of the bet equal to one of the drawn numbers.
+        int acertos_modelo = 0;
+        for (const double membro : aposta) {
+            if (std::find(sorteadas.begin(), sorteadas.end(), membro) != sorteadas.end()) {
+                ++acertos_modelo;
+            }
+        }
+        int acertos = std::popcount(indice.mascaras[r] & mascara_aposta);
+        if (extra != indice.fora_da_faixa.end() && extra->first == r) {
+            for (const double membro : aposta) {
+                if (!(membro >= 1 && membro <= 25) &&
+                    std::find(extra->second.begin(), extra->second.end(),
+                              quinzola::texto_inteiro(membro)) != extra->second.end()) {
+                    ++acertos;
+                }
+            }
+            ++extra;
+        }
+        QCOMPARE(acertos, acertos_modelo);
+
+        // Exact sets: the one bet the row could equal is made of its whole drawn numbers in
+        // 1..25; the model and the reader must agree on whether it does.
+        std::vector<int> candidato;
+        for (const double v : sorteadas) {
+            if (v >= 1 && v <= 25 && v == std::trunc(v)) {
+                candidato.push_back(static_cast<int>(v));
+            }
+        }
+        const bool iguala = modelo::iguala_jogo(modelo::celulas_numero(linha, indices), candidato);
+        QCOMPARE(dezenas.exatas.has_value(), iguala);
+        if (iguala) {
+            QCOMPARE(*dezenas.exatas, mascara_de(candidato));
+            iguais_no_modelo.insert(mascara_de(candidato));
+            ++exatas;
+        } else {
+            ++sem_exata;
+        }
+    }
+    QVERIFY(extra == indice.fora_da_faixa.end());
+    QCOMPARE(std::set<quinzola::Mascara>(sorteios.mascaras.begin(), sorteios.mascaras.end()),
+             iguais_no_modelo);
+    QCOMPARE(lista(quinzola::dezenas_frequentes(tabela, colunas)),
+             modelo::frequentes(tabela, indices));
+    // Each table must exercise both answers of the exact set where it can.
+    QVERIFY(exatas > 0);
+    QVERIFY(!ruidoso || sem_exata > 0);
+    QVERIFY(ruidoso || sem_exata == 0);
 }
 
 QTEST_APPLESS_MAIN(TesteCarga)

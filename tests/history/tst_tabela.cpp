@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@ Q_DECLARE_METATYPE(std::vector<std::string>)
 Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::vector<double>)
 Q_DECLARE_METATYPE(std::optional<std::string>)
+Q_DECLARE_METATYPE(std::optional<uint>)
 
 namespace {
 
@@ -56,6 +58,13 @@ std::vector<std::size_t> todas(std::size_t n) {
     return indices;
 }
 
+// The reading of one row of the given cells, every one under a number column.
+quinzola::DezenasDaLinha ler_linha(const std::vector<Celula>& celulas) {
+    quinzola::DezenasDaLinha dezenas;
+    quinzola::ler_dezenas(celulas, todas(celulas.size()), dezenas);
+    return dezenas;
+}
+
 } // namespace
 
 class TesteTabela : public QObject {
@@ -71,9 +80,11 @@ private slots:
     void leitura_numerica();
     void dezenas_sorteadas_data();
     void dezenas_sorteadas();
-    void celulas_iguais_data();
-    void celulas_iguais();
+    void conjunto_exato_data();
+    void conjunto_exato();
     void celulas_numero();
+    void linha_curta();
+    void leitor_reaproveitado();
     void numero_concurso_data();
     void numero_concurso();
     void inteiro_canonico_texto_data();
@@ -223,43 +234,93 @@ void TesteTabela::dezenas_sorteadas_data() {
 void TesteTabela::dezenas_sorteadas() {
     QFETCH(std::vector<Celula>, celulas);
     QFETCH(std::vector<double>, esperadas);
-    const auto tabela = tabela_de_linha(celulas);
-    auto lidas = quinzola::dezenas_sorteadas(tabela, 0, todas(celulas.size()));
+    const auto dezenas = ler_linha(celulas);
+    auto lidas = dezenas.lidas;
     std::sort(lidas.begin(), lidas.end());
+    lidas.erase(std::unique(lidas.begin(), lidas.end()), lidas.end());
     QCOMPARE(lidas, esperadas);
+    // Every case here draws whole numbers of 1..25 only.
+    quinzola::Mascara mascara = 0;
+    for (const double d : esperadas) {
+        mascara |= quinzola::Mascara{1} << (static_cast<int>(d) - 1);
+    }
+    QCOMPARE(dezenas.sorteadas, mascara);
 }
 
-void TesteTabela::celulas_iguais_data() {
-    QTest::addColumn<Celula>("a");
-    QTest::addColumn<Celula>("b");
-    QTest::addColumn<bool>("iguais");
-    QTest::newRow("5 e 5.0") << Celula(5.0) << Celula(5.0000) << true;
-    QTest::newRow("5 e 6") << Celula(5.0) << Celula(6.0) << false;
-    QTest::newRow("5 e 5.5") << Celula(5.0) << Celula(5.5) << false;
-    QTest::newRow("texto 5 e 5") << Celula(std::string("5")) << Celula(5.0) << false;
-    QTest::newRow("5 e texto 5") << Celula(5.0) << Celula(std::string("5")) << false;
-    QTest::newRow("textos iguais") << Celula(std::string("a")) << Celula(std::string("a")) << false;
-    QTest::newRow("ausentes") << Celula() << Celula() << false;
-    QTest::newRow("ausente e 5") << Celula() << Celula(5.0) << false;
+void TesteTabela::conjunto_exato_data() {
+    QTest::addColumn<std::vector<Celula>>("celulas");
+    QTest::addColumn<std::optional<uint>>("exatas");
+    const std::optional<uint> nenhum;
+    QTest::newRow("5 e 5.0") << std::vector<Celula>{5.0, 5.0000} << std::optional<uint>(0x10);
+    QTest::newRow("5 e 6") << std::vector<Celula>{5.0, 6.0} << std::optional<uint>(0x30);
+    QTest::newRow("5 e 5.5") << std::vector<Celula>{5.0, 5.5} << nenhum;
+    QTest::newRow("texto 5 e 5") << std::vector<Celula>{std::string("5"), 5.0} << nenhum;
+    QTest::newRow("5 e texto 5") << std::vector<Celula>{5.0, std::string("5")} << nenhum;
+    QTest::newRow("texto 07") << std::vector<Celula>{std::string("07")} << nenhum;
+    QTest::newRow("textos iguais")
+        << std::vector<Celula>{std::string("a"), std::string("a")} << nenhum;
+    QTest::newRow("ausentes") << std::vector<Celula>{Celula(), Celula()} << nenhum;
+    QTest::newRow("ausente e 5") << std::vector<Celula>{Celula(), 5.0} << nenhum;
+    QTest::newRow("0") << std::vector<Celula>{0.0, 5.0} << nenhum;
+    QTest::newRow("26") << std::vector<Celula>{26.0, 5.0} << nenhum;
+    QTest::newRow("1 e 25") << std::vector<Celula>{25.0, 1.0} << std::optional<uint>(0x1000001);
+    QTest::newRow("NaN") << std::vector<Celula>{std::nan(""), 5.0} << nenhum;
 }
 
-void TesteTabela::celulas_iguais() {
-    QFETCH(Celula, a);
-    QFETCH(Celula, b);
-    QFETCH(bool, iguais);
-    QCOMPARE(quinzola::celulas_iguais(a, b), iguais);
+void TesteTabela::conjunto_exato() {
+    QFETCH(std::vector<Celula>, celulas);
+    QFETCH(std::optional<uint>, exatas);
+    const auto dezenas = ler_linha(celulas);
+    QCOMPARE(dezenas.exatas.has_value(), exatas.has_value());
+    if (exatas) {
+        QCOMPARE(*dezenas.exatas, quinzola::Mascara{*exatas});
+    }
 }
 
 void TesteTabela::celulas_numero() {
-    const auto tabela =
-        tabela_de_linha({5.0, 5.0, std::string("07"), std::string("07"), Celula(), Celula(), 9.0});
-    const auto conjunto = quinzola::celulas_numero(tabela, 0, todas(7));
-    // Equal numbers collapse; each text and each missing cell stays.
-    QCOMPARE(conjunto.size(), std::size_t{6});
-    QCOMPARE(std::count(conjunto.begin(), conjunto.end(), Celula(5.0)), 1);
-    QCOMPARE(std::count(conjunto.begin(), conjunto.end(), Celula(std::string("07"))), 2);
-    QCOMPARE(std::count(conjunto.begin(), conjunto.end(), Celula()), 2);
-    QCOMPARE(std::count(conjunto.begin(), conjunto.end(), Celula(9.0)), 1);
+    const auto dezenas =
+        ler_linha({5.0, 5.0, std::string("07"), std::string("07"), Celula(), Celula(), 9.0});
+    // The texts read as 7 for the drawn numbers, but as number cells they equal no bet.
+    QVERIFY(!dezenas.exatas);
+    QCOMPARE(dezenas.sorteadas, quinzola::Mascara{(1u << 4) | (1u << 6) | (1u << 8)});
+    // Every cell that reads counts once, repeats included.
+    QCOMPARE(dezenas.lidas, (std::vector<double>{5, 5, 7, 7, 9}));
+    QVERIFY(!dezenas.inteiras_fora_da_faixa);
+}
+
+void TesteTabela::linha_curta() {
+    // A row without its last cells: those cells are missing, so the row equals no bet.
+    const auto tabela = tabela_de_linha({1.0, 2.0});
+    quinzola::DezenasDaLinha dezenas;
+    quinzola::ler_dezenas(tabela.linhas[0], todas(3), dezenas);
+    QCOMPARE(dezenas.lidas, (std::vector<double>{1, 2}));
+    QCOMPARE(dezenas.sorteadas, quinzola::Mascara{0x3});
+    QVERIFY(!dezenas.exatas);
+    quinzola::ler_dezenas(tabela.linhas[0], todas(2), dezenas);
+    QCOMPARE(dezenas.exatas, std::optional<quinzola::Mascara>(0x3));
+}
+
+void TesteTabela::leitor_reaproveitado() {
+    // One DezenasDaLinha read row after row keeps nothing of the row before.
+    TabelaHistorico tabela;
+    tabela.colunas = {"a", "b", "c"};
+    tabela.linhas = {{30.0, 2.5, std::string("x")}, {3.0, 4.0, 5.0}, {Celula(), 1.0, -7.0}};
+    quinzola::DezenasDaLinha dezenas;
+    quinzola::ler_dezenas(tabela.linhas[0], todas(3), dezenas);
+    QCOMPARE(dezenas.lidas, (std::vector<double>{30, 2.5}));
+    QCOMPARE(dezenas.sorteadas, quinzola::Mascara{0});
+    QVERIFY(dezenas.inteiras_fora_da_faixa);
+    QVERIFY(!dezenas.exatas);
+    quinzola::ler_dezenas(tabela.linhas[1], todas(3), dezenas);
+    QCOMPARE(dezenas.lidas, (std::vector<double>{3, 4, 5}));
+    QCOMPARE(dezenas.sorteadas, quinzola::Mascara{0x1C});
+    QVERIFY(!dezenas.inteiras_fora_da_faixa);
+    QCOMPARE(dezenas.exatas, std::optional<quinzola::Mascara>(0x1C));
+    quinzola::ler_dezenas(tabela.linhas[2], todas(3), dezenas);
+    QCOMPARE(dezenas.lidas, (std::vector<double>{1, -7}));
+    QCOMPARE(dezenas.sorteadas, quinzola::Mascara{0x1});
+    QVERIFY(dezenas.inteiras_fora_da_faixa);
+    QVERIFY(!dezenas.exatas);
 }
 
 void TesteTabela::numero_concurso_data() {

@@ -693,7 +693,7 @@ void TesteJanela::ineditos_pelo_historico_carregado() {
     const auto gerar_tres = [](Janela& j) {
         QTest::keyClicks(j.achar<QLineEdit>("entry_qtd"), "3");
         QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
-        return j.janela->jogos_gerados;
+        return j.janela->jogos();
     };
     Janela sem;
     QVERIFY(sem.carregar(historico({SORTEIO_A})));

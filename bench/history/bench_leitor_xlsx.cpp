@@ -9,7 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <sys/resource.h>
@@ -54,21 +56,36 @@ void BM_ler_planilha_oficial(benchmark::State& estado) {
 BENCHMARK(BM_ler_planilha_oficial)->Unit(benchmark::kMillisecond);
 
 // Peak memory of one read, measured in a child process so that each case starts from the same
-// state and its high-water mark is its own. The bytes are built before the fork, as a load holds
-// the whole answer before reading it.
+// state. The bytes are built before the fork, as a load holds the whole answer before reading
+// it. The child first gives back the free memory it inherited and resets its high-water mark,
+// so that the peak it reports is its own.
 
-long residente_kb() {
-    long paginas_total = 0;
-    long paginas_residentes = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr) {
-        return 0;
+// A "Vm...:" line of /proc/self/status, in KB.
+long status_kb(const char* campo) {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return -1;
     }
-    if (std::fscanf(statm, "%ld %ld", &paginas_total, &paginas_residentes) != 2) {
-        paginas_residentes = 0;
+    long valor = -1;
+    char linha[256];
+    const std::size_t n = std::strlen(campo);
+    while (std::fgets(linha, sizeof linha, status) != nullptr) {
+        if (std::strncmp(linha, campo, n) == 0) {
+            valor = std::strtol(linha + n, nullptr, 10);
+            break;
+        }
     }
-    std::fclose(statm);
-    return paginas_residentes * (sysconf(_SC_PAGESIZE) / 1024);
+    std::fclose(status);
+    return valor;
+}
+
+bool zerar_pico() {
+    FILE* limpar = std::fopen("/proc/self/clear_refs", "w");
+    if (limpar == nullptr) {
+        return false;
+    }
+    const bool feito = std::fputs("5", limpar) >= 0;
+    return std::fclose(limpar) == 0 && feito;
 }
 
 struct Medida {
@@ -86,7 +103,11 @@ Medida medir(const std::string& bytes) {
     const pid_t filho = fork();
     if (filho == 0) {
         close(canal[0]);
-        const long inicio = residente_kb();
+        malloc_trim(0);
+        if (!zerar_pico()) {
+            _exit(2);
+        }
+        const long inicio = status_kb("VmRSS:");
         char aceita = 0;
         try {
             quinzola::TabelaHistorico tabela = quinzola::ler_planilha(bytes);
@@ -94,7 +115,9 @@ Medida medir(const std::string& bytes) {
             aceita = 1;
         } catch (const quinzola::ErroFonte&) {
         }
+        const long pico = status_kb("VmHWM:");
         const bool escreveu = write(canal[1], &inicio, sizeof inicio) == sizeof inicio &&
+                              write(canal[1], &pico, sizeof pico) == sizeof pico &&
                               write(canal[1], &aceita, 1) == 1;
         _exit(escreveu ? 0 : 1);
     }
@@ -107,15 +130,14 @@ Medida medir(const std::string& bytes) {
     char aceita = 0;
     const bool leu =
         read(canal[0], &medida.inicio_kb, sizeof medida.inicio_kb) == sizeof medida.inicio_kb &&
+        read(canal[0], &medida.pico_kb, sizeof medida.pico_kb) == sizeof medida.pico_kb &&
         read(canal[0], &aceita, 1) == 1;
     close(canal[0]);
     int estado = 0;
-    rusage uso{};
-    if (wait4(filho, &estado, 0, &uso) == filho && WIFEXITED(estado) && WEXITSTATUS(estado) == 0 &&
-        leu) {
+    if (waitpid(filho, &estado, 0) == filho && WIFEXITED(estado) && WEXITSTATUS(estado) == 0 &&
+        leu && medida.inicio_kb >= 0 && medida.pico_kb >= 0) {
         medida.terminou = true;
         medida.aceita = aceita != 0;
-        medida.pico_kb = uso.ru_maxrss;
     }
     return medida;
 }
@@ -142,9 +164,10 @@ const std::string& bytes_do_caso(const std::string& caso) {
     return achado->second;
 }
 
-// Counters: the child's peak resident memory, what it already held when it began (the bytes
-// among it), the growth the read itself caused, that growth plus the bytes (what a load holds at
-// its peak besides the program), and whether the workbook was accepted.
+// Counters: the child's peak resident memory, what it held when it began (the bytes among it,
+// and the pages it shares with this process), the growth the read itself caused, that growth plus
+// the bytes (what a load holds at its peak besides the program), and whether the workbook was
+// accepted.
 void BM_memoria_de_pico(benchmark::State& estado, const std::string& caso) {
     const std::string& bytes = bytes_do_caso(caso);
     Medida medida;

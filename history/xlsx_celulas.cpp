@@ -1,5 +1,6 @@
 #include "xlsx_celulas.h"
 
+#include "leitor_xlsx.h"
 #include "xlsx_comum.h"
 
 #include <charconv>
@@ -148,8 +149,6 @@ std::optional<std::size_t> ler_indice(std::string_view texto, std::size_t maximo
 }
 
 std::optional<std::size_t> coluna_da_referencia(std::string_view ref) {
-    constexpr std::size_t MAX_COLUNAS = 16384;
-    constexpr std::size_t MAX_LINHAS = 1048576;
     std::size_t coluna = 0;
     std::size_t i = 0;
     for (; i < ref.size(); ++i) {
@@ -165,7 +164,7 @@ std::optional<std::size_t> coluna_da_referencia(std::string_view ref) {
             return std::nullopt;
         }
     }
-    if (i == 0 || coluna > MAX_COLUNAS) {
+    if (i == 0 || coluna > MAX_COLUNAS_PLANILHA) {
         return std::nullopt;
     }
     // The row digits: checked by hand, this being the sheet's hottest loop.
@@ -177,7 +176,7 @@ std::optional<std::size_t> coluna_da_referencia(std::string_view ref) {
             return std::nullopt;
         }
     }
-    if (i == letras || i != ref.size() || linha == 0 || linha > MAX_LINHAS) {
+    if (i == letras || i != ref.size() || linha == 0 || linha > MAX_LINHAS_PLANILHA) {
         return std::nullopt;
     }
     return coluna - 1;

@@ -1,5 +1,6 @@
 #include "xlsx_tabela.h"
 
+#include "leitor_xlsx.h"
 #include "xlsx_comum.h"
 #include "xlsx_xml.h"
 
@@ -12,9 +13,6 @@ namespace quinzola::xlsx {
 namespace {
 
 using Evento = LeitorXml::Evento;
-
-constexpr std::size_t MAX_COLUNAS = 16384;
-constexpr std::size_t MAX_LINHAS = 1048576;
 
 // Texts this short live inside the cell itself (the small-string buffer); longer ones take
 // their length and a heap block besides.
@@ -44,13 +42,13 @@ public:
             }
             std::size_t numero = linha_anterior + 1;
             if (const std::string_view* r = xml.atributo("r")) {
-                const auto lido = ler_indice(*r, MAX_LINHAS);
+                const auto lido = ler_indice(*r, MAX_LINHAS_PLANILHA);
                 if (!lido || *lido == 0) {
                     invalida("número de linha inválido: \"" + trecho(*r, 20) + "\"");
                 }
                 numero = *lido;
             }
-            if (numero > MAX_LINHAS) {
+            if (numero > MAX_LINHAS_PLANILHA) {
                 invalida("linhas demais");
             }
             linha_anterior = numero;
@@ -177,7 +175,7 @@ private:
                 }
                 coluna = *lida;
             }
-            if (coluna >= MAX_COLUNAS) {
+            if (coluna >= MAX_COLUNAS_PLANILHA) {
                 invalida("colunas demais");
             }
             primeira = false;

@@ -169,8 +169,8 @@ std::string planilha_densa(std::size_t tamanho, std::size_t max_parte, std::size
     for (const auto& [nome, conteudo] : partes) {
         usado += nome.size() * 2 + conteudo.size() + 100;
     }
-    // Short texts fill the rest: many small items are the densest a shared-string table gets.
-    const std::string item = "<si><t>x</t></si>";
+    // Empty items fill the rest: the densest a shared-string table gets.
+    const std::string item = "<si/>";
     const std::size_t resto = tamanho > usado + 200 ? tamanho - usado - 200 : 0;
     const std::size_t num_itens = std::min(resto, max_parte - 200) / item.size();
     std::string textos =

@@ -86,8 +86,8 @@ std::string planilha_elementos_vazios(std::size_t num_elementos);
 
 // A stored (not deflated) workbook of about `tamanho` bytes, as dense as the reader allows: a
 // sheet of just under `max_parte` bytes holding as many cells as fit, every one a number, in rows
-// of 1,000 cells, up to `max_celulas` cells; the rest of the size goes to a shared-string table
-// of short texts.
+// of 1,000 cells, up to `max_celulas` cells; the rest of the size, up to `max_parte`, goes to a
+// shared-string table of empty items.
 std::string planilha_densa(std::size_t tamanho, std::size_t max_parte, std::size_t max_celulas);
 
 } // namespace quinzola::teste

@@ -210,7 +210,11 @@ std::optional<std::string> Pacote::ler(std::string_view nome, std::size_t max_pa
 
 void Pacote::listar() {
     int estado = unzGoToFirstFile(zip_.get());
+    std::size_t partes = 0;
     while (estado == UNZ_OK) {
+        if (++partes > MAX_PARTES_PACOTE) {
+            invalida("arquivo zip com mais de " + std::to_string(MAX_PARTES_PACOTE) + " partes");
+        }
         char nome[1024];
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip_.get(), &info, nome, sizeof nome, nullptr, 0, nullptr, 0) !=

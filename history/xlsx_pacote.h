@@ -15,9 +15,14 @@
 
 namespace quinzola::xlsx {
 
+// A workbook has a few dozen parts; a package of tiny entries by the hundred thousand would
+// cost tens of megabytes in the index alone.
+inline constexpr std::size_t MAX_PARTES_PACOTE = 10'000;
+
 class Pacote {
 public:
-    // Throws ErroFonte when the bytes are empty, an HTML page, or no readable zip.
+    // Throws ErroFonte when the bytes are empty, an HTML page, no readable zip, or a zip of more
+    // than MAX_PARTES_PACOTE entries.
     explicit Pacote(std::string_view bytes);
 
     Pacote(const Pacote&) = delete;

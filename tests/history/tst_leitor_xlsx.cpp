@@ -780,6 +780,13 @@ void TesteLeitorXlsx::dados_invalidos_data() {
     }
     QTest::newRow("atributos demais") << folha_com(atributos + "/>") << "atributos demais";
 
+    partes = partes_minimas(dados_ok);
+    for (int i = 0; i < 10'000; ++i) {
+        partes.emplace_back("x/" + std::to_string(i), "");
+    }
+    QTest::newRow("partes demais")
+        << bytes(zip_de(partes, false)) << "arquivo zip com mais de 10000 partes";
+
     QTest::newRow("texto compartilhado inexistente")
         << bytes(pacote_minimo(R"(<row r="1"><c r="A1" t="s"><v>3</v></c></row>)",
                                std::vector<std::string>{"<si><t>a</t></si>"}))

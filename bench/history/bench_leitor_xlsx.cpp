@@ -154,6 +154,12 @@ const std::string& bytes_do_caso(const std::string& caso) {
                                                     quinzola::MAX_PARTE_DESCOMPRIMIDA,
                                                     quinzola::MAX_CELULAS_PLANILHA);
          }},
+        {"pior_caso_de_50_mb",
+         [] {
+             return quinzola::teste::planilha_pior_caso(50u * 1024u * 1024u,
+                                                        quinzola::MAX_PARTE_DESCOMPRIMIDA,
+                                                        quinzola::MAX_CELULAS_PLANILHA);
+         }},
         {"servico_real_20000_concursos",
          [] { return quinzola::teste::planilha_servico_real(20'000); }},
     };
@@ -194,6 +200,9 @@ BENCHMARK_CAPTURE(BM_memoria_de_pico, elementos_vazios,
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_memoria_de_pico, densa_50mb, std::string("densa_de_50_mb"))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_memoria_de_pico, pior_caso_50mb, std::string("pior_caso_de_50_mb"))
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_memoria_de_pico, servico_real_20000,

@@ -4,6 +4,7 @@
 #include "planilhas_teste.h"
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -182,6 +183,49 @@ std::string planilha_densa(std::size_t tamanho, std::size_t max_parte, std::size
     textos += "</sst>";
     partes.emplace_back("xl/sharedStrings.xml", std::move(textos));
     return zip_de(partes, false);
+}
+
+std::string planilha_pior_caso(std::size_t tamanho, std::size_t max_parte,
+                               std::size_t max_celulas) {
+    constexpr std::size_t POR_LINHA = 1000;
+    const std::string longo(32 * 1024, 'x');
+    std::string textos =
+        R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>)" +
+        longo + "</t></si><si><t>";
+    textos.append(max_parte - textos.size() - 1024, 'y');
+    textos += "</t></si></sst>";
+
+    // Each copy of the long text costs its length and a heap block.
+    const std::size_t com_texto = max_parte / (longo.size() + 64);
+    const std::string celula_texto = R"(<c t="s"><v>0</v></c>)";
+    const std::string celula = "<c><v>1</v></c>";
+    const std::string folga = folha_xml("");
+    std::string dados;
+    std::size_t celulas = 0;
+    for (std::size_t r = 1;; ++r) {
+        const std::string abre = "<row r=\"" + std::to_string(r) + "\">";
+        const std::size_t linha = abre.size() + POR_LINHA * celula_texto.size() + 6;
+        if (folga.size() + dados.size() + linha > max_parte || celulas + POR_LINHA > max_celulas) {
+            break;
+        }
+        dados += abre;
+        for (std::size_t c = 0; c < POR_LINHA; ++c, ++celulas) {
+            dados += r > 1 && celulas < com_texto + POR_LINHA ? celula_texto : celula;
+        }
+        dados += "</row>";
+    }
+    auto partes = partes_minimas(dados);
+    partes.emplace_back("xl/sharedStrings.xml", std::move(textos));
+    const std::size_t sem_enchimento = zip_de(partes).size();
+    if (tamanho > sem_enchimento + 1024) {
+        std::mt19937 motor(7);
+        std::string enchimento(tamanho - sem_enchimento - 1024, '\0');
+        for (char& c : enchimento) {
+            c = static_cast<char>(motor() & 0xFFu);
+        }
+        partes.emplace_back("docProps/enchimento.bin", std::move(enchimento));
+    }
+    return zip_de(partes);
 }
 
 } // namespace quinzola::teste

@@ -90,4 +90,11 @@ std::string planilha_elementos_vazios(std::size_t num_elementos);
 // shared-string table of empty items.
 std::string planilha_densa(std::size_t tamanho, std::size_t max_parte, std::size_t max_celulas);
 
+// The most a workbook within the limits can make the reader hold at once, about `tamanho` bytes
+// in all: a shared-string table that inflates to just under `max_parte`, a sheet that does too,
+// holding up to `max_celulas` cells of which enough repeat a 32 KB shared string to come near
+// the limit of the cells' texts (`max_parte`), and a part of random bytes that brings the
+// deflated whole to `tamanho`.
+std::string planilha_pior_caso(std::size_t tamanho, std::size_t max_parte, std::size_t max_celulas);
+
 } // namespace quinzola::teste

@@ -10,9 +10,10 @@
 
 namespace quinzola::fuzz {
 
-// Small enough to keep each run quick; the limits themselves have tests of their own.
-inline constexpr std::size_t MAX_PARTE_FUZZ = 4u * 1024u * 1024u;
-inline constexpr std::size_t MAX_CELULAS_FUZZ = 1u << 18;
+// The program's own limits, so that the fuzzer reaches what a load would: sparse grids near the
+// cell limit, parts that inflate to the part limit, millions of elements.
+inline constexpr std::size_t MAX_PARTE_FUZZ = MAX_PARTE_DESCOMPRIMIDA;
+inline constexpr std::size_t MAX_CELULAS_FUZZ = MAX_CELULAS_PLANILHA;
 
 // Reads the bytes; a failure must be an ErroFonte, and a table must keep its promises.
 inline void ler_e_conferir(std::string_view bytes) {

@@ -1,108 +1,29 @@
-// From the bytes of the official workbook (3,500 draws, 32 columns) to the finished table.
+// The workbook reader: the time from the bytes of the official workbook (3,500 draws, 32
+// columns) to the finished table, and the peak memory of a read of each hostile workbook.
 
 #include "fonte_resultados.h"
 #include "leitor_xlsx.h"
+#include "planilhas_teste.h"
 
 #include <benchmark/benchmark.h>
-#include <xlsxwriter.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
-#include <stdexcept>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <malloc.h>
+#include <map>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int NUM_CONCURSOS = 3500;
 
-std::string reais(unsigned long centavos) {
-    std::string inteiro = std::to_string(centavos / 100);
-    for (int i = static_cast<int>(inteiro.size()) - 3; i > 0; i -= 3) {
-        inteiro.insert(static_cast<std::size_t>(i), ".");
-    }
-    char fracao[8];
-    std::snprintf(fracao, sizeof fracao, ",%02lu", centavos % 100);
-    return "R$" + inteiro + fracao;
-}
-
-// The official shape: Concurso, Data Sorteio, Bola1..Bola15, winners, city, prizes as texts,
-// totals; written by libxlsxwriter (shared strings, as Excel writes them) and read back once.
-std::string planilha_oficial() {
-    const auto caminho = (std::filesystem::temp_directory_path() /
-                          ("quinzola_bench_" + std::to_string(::getpid()) + ".xlsx"))
-                             .string();
-    lxw_workbook* livro = workbook_new(caminho.c_str());
-    lxw_worksheet* folha = workbook_add_worksheet(livro, nullptr);
-    const char* nomes[] = {"Concurso", "Data Sorteio"};
-    lxw_col_t col = 0;
-    for (const char* nome : nomes) {
-        worksheet_write_string(folha, 0, col++, nome, nullptr);
-    }
-    for (int i = 1; i <= 15; ++i) {
-        worksheet_write_string(folha, 0, col++, ("Bola" + std::to_string(i)).c_str(), nullptr);
-    }
-    for (const char* nome : {"Ganhadores 15 acertos", "Cidade / UF", "Rateio 15 acertos",
-                             "Ganhadores 14 acertos", "Rateio 14 acertos", "Ganhadores 13 acertos",
-                             "Rateio 13 acertos", "Ganhadores 12 acertos", "Rateio 12 acertos",
-                             "Ganhadores 11 acertos", "Rateio 11 acertos", "Acumulado 15 acertos",
-                             "Arrecadacao Total", "Estimativa Prêmio", "Observação"}) {
-        worksheet_write_string(folha, 0, col++, nome, nullptr);
-    }
-    std::mt19937 motor(42);
-    const char* cidades[] = {"SÃO PAULO/SP", "CURITIBA/PR", "CANAL ELETRONICO", "SALVADOR/BA",
-                             "BELO HORIZONTE/MG"};
-    for (lxw_row_t linha = 1; linha <= NUM_CONCURSOS; ++linha) {
-        col = 0;
-        worksheet_write_number(folha, linha, col++, linha, nullptr);
-        char data[16];
-        std::snprintf(data, sizeof data, "%02u/%02u/%04u", linha % 28 + 1, linha % 12 + 1,
-                      2003 + linha / 150);
-        worksheet_write_string(folha, linha, col++, data, nullptr);
-        int dezenas[25];
-        for (int d = 0; d < 25; ++d) {
-            dezenas[d] = d + 1;
-        }
-        for (int d = 0; d < 15; ++d) {
-            const int j = d + static_cast<int>(motor() % static_cast<unsigned>(25 - d));
-            std::swap(dezenas[d], dezenas[j]);
-            worksheet_write_number(folha, linha, col++, dezenas[d], nullptr);
-        }
-        const unsigned ganhadores = motor() % 4;
-        worksheet_write_number(folha, linha, col++, ganhadores, nullptr);
-        if (ganhadores > 0) {
-            worksheet_write_string(folha, linha, col, cidades[motor() % 5], nullptr);
-        }
-        ++col;
-        for (int faixa = 0; faixa < 5; ++faixa) {
-            if (faixa > 0) {
-                worksheet_write_number(folha, linha, col++, motor() % 500000, nullptr);
-            }
-            worksheet_write_string(folha, linha, col++, reais(motor() % 200000000u).c_str(),
-                                   nullptr);
-        }
-        worksheet_write_number(folha, linha, col++, (motor() % 100000000) / 100.0, nullptr);
-        worksheet_write_string(folha, linha, col++, reais(motor() % 2000000000u).c_str(), nullptr);
-        worksheet_write_number(folha, linha, col++, 1500000 + motor() % 1000000, nullptr);
-        if (linha % 97 == 5) {
-            worksheet_write_string(folha, linha, col, "Sorteio especial da Independência", nullptr);
-        }
-    }
-    if (workbook_close(livro) != LXW_NO_ERROR) {
-        throw std::runtime_error("workbook_close falhou");
-    }
-    std::ifstream entrada(caminho, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(caminho);
-    return bytes;
-}
-
 const std::string& bytes_oficiais() {
-    static const std::string bytes = planilha_oficial();
+    static const std::string bytes = quinzola::teste::planilha_oficial(NUM_CONCURSOS);
     return bytes;
 }
 
@@ -133,6 +54,161 @@ void BM_ler_planilha_oficial(benchmark::State& estado) {
     estado.counters["bytes_xlsx"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_ler_planilha_oficial)->Unit(benchmark::kMillisecond);
+
+// Peak memory of one read, measured in a child process so that each case starts from the same
+// state. The bytes are built before the fork, as a load holds the whole answer before reading
+// it. The child first gives back the free memory it inherited and resets its high-water mark,
+// so that the peak it reports is its own.
+
+// A "Vm...:" line of /proc/self/status, in KB.
+long status_kb(const char* campo) {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    long valor = -1;
+    char linha[256];
+    const std::size_t n = std::strlen(campo);
+    while (std::fgets(linha, sizeof linha, status) != nullptr) {
+        if (std::strncmp(linha, campo, n) == 0) {
+            valor = std::strtol(linha + n, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return valor;
+}
+
+bool zerar_pico() {
+    FILE* limpar = std::fopen("/proc/self/clear_refs", "w");
+    if (limpar == nullptr) {
+        return false;
+    }
+    const bool feito = std::fputs("5", limpar) >= 0;
+    return std::fclose(limpar) == 0 && feito;
+}
+
+struct Medida {
+    long pico_kb = 0;
+    long inicio_kb = 0;
+    bool aceita = false;
+    bool terminou = false;
+};
+
+Medida medir(const std::string& bytes) {
+    int canal[2];
+    if (pipe(canal) != 0) {
+        return {};
+    }
+    const pid_t filho = fork();
+    if (filho == 0) {
+        close(canal[0]);
+        malloc_trim(0);
+        if (!zerar_pico()) {
+            _exit(2);
+        }
+        const long inicio = status_kb("VmRSS:");
+        char aceita = 0;
+        try {
+            quinzola::TabelaHistorico tabela = quinzola::ler_planilha(bytes);
+            benchmark::DoNotOptimize(tabela);
+            aceita = 1;
+        } catch (const quinzola::ErroFonte&) {
+        }
+        const long pico = status_kb("VmHWM:");
+        const bool escreveu = write(canal[1], &inicio, sizeof inicio) == sizeof inicio &&
+                              write(canal[1], &pico, sizeof pico) == sizeof pico &&
+                              write(canal[1], &aceita, 1) == 1;
+        _exit(escreveu ? 0 : 1);
+    }
+    close(canal[1]);
+    Medida medida;
+    if (filho < 0) {
+        close(canal[0]);
+        return medida;
+    }
+    char aceita = 0;
+    const bool leu =
+        read(canal[0], &medida.inicio_kb, sizeof medida.inicio_kb) == sizeof medida.inicio_kb &&
+        read(canal[0], &medida.pico_kb, sizeof medida.pico_kb) == sizeof medida.pico_kb &&
+        read(canal[0], &aceita, 1) == 1;
+    close(canal[0]);
+    int estado = 0;
+    if (waitpid(filho, &estado, 0) == filho && WIFEXITED(estado) && WEXITSTATUS(estado) == 0 &&
+        leu && medida.inicio_kb >= 0 && medida.pico_kb >= 0) {
+        medida.terminou = true;
+        medida.aceita = aceita != 0;
+    }
+    return medida;
+}
+
+const std::string& bytes_do_caso(const std::string& caso) {
+    static std::map<std::string, std::string> feitos;
+    static const std::map<std::string, std::function<std::string()>> construtores{
+        {"xfd1_a1200", [] { return quinzola::teste::planilha_xfd1_a1200(); }},
+        {"7_milhoes_de_elementos_vazios",
+         [] { return quinzola::teste::planilha_elementos_vazios(7'500'000); }},
+        {"densa_de_50_mb",
+         [] {
+             return quinzola::teste::planilha_densa(50u * 1024u * 1024u,
+                                                    quinzola::MAX_PARTE_DESCOMPRIMIDA,
+                                                    quinzola::MAX_CELULAS_PLANILHA);
+         }},
+        {"pior_caso_de_50_mb",
+         [] {
+             return quinzola::teste::planilha_pior_caso(50u * 1024u * 1024u,
+                                                        quinzola::MAX_PARTE_DESCOMPRIMIDA,
+                                                        quinzola::MAX_CELULAS_PLANILHA);
+         }},
+        {"servico_real_20000_concursos",
+         [] { return quinzola::teste::planilha_servico_real(20'000); }},
+    };
+    auto achado = feitos.find(caso);
+    if (achado == feitos.end()) {
+        achado = feitos.emplace(caso, construtores.at(caso)()).first;
+    }
+    return achado->second;
+}
+
+// Counters: the child's peak resident memory, what it held when it began (the bytes among it,
+// and the pages it shares with this process), the growth the read itself caused, that growth plus
+// the bytes (what a load holds at its peak besides the program), and whether the workbook was
+// accepted.
+void BM_memoria_de_pico(benchmark::State& estado, const std::string& caso) {
+    const std::string& bytes = bytes_do_caso(caso);
+    Medida medida;
+    for (auto _ : estado) {
+        medida = medir(bytes);
+    }
+    if (!medida.terminou) {
+        estado.SkipWithError("a leitura não terminou");
+        return;
+    }
+    estado.counters["pico_mb"] = static_cast<double>(medida.pico_kb) / 1024.0;
+    estado.counters["inicio_mb"] = static_cast<double>(medida.inicio_kb) / 1024.0;
+    estado.counters["leitura_mb"] = static_cast<double>(medida.pico_kb - medida.inicio_kb) / 1024.0;
+    estado.counters["carga_mb"] = static_cast<double>(medida.pico_kb - medida.inicio_kb) / 1024.0 +
+                                  static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+    estado.counters["bytes_mb"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+    estado.counters["aceita"] = medida.aceita ? 1.0 : 0.0;
+}
+BENCHMARK_CAPTURE(BM_memoria_de_pico, xfd1_a1200, std::string("xfd1_a1200"))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_memoria_de_pico, elementos_vazios,
+                  std::string("7_milhoes_de_elementos_vazios"))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_memoria_de_pico, densa_50mb, std::string("densa_de_50_mb"))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_memoria_de_pico, pior_caso_50mb, std::string("pior_caso_de_50_mb"))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_memoria_de_pico, servico_real_20000,
+                  std::string("servico_real_20000_concursos"))
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -73,6 +73,10 @@ class TesteLeitorXlsx : public QObject {
 
 private slots:
     void forma_oficial_xlsxwriter();
+    void forma_do_servico_real();
+    void vinte_mil_concursos();
+    void xml_aceito_data();
+    void xml_aceito();
     void ida_e_volta_xlsxwriter();
     void cabecalho_numerico();
     void textos_compartilhados_ricos();
@@ -99,6 +103,11 @@ private slots:
     void bomba_zip();
     void texto_compartilhado_repetido();
     void tamanho_declarado_falso();
+    void grade_esparsa_recusada();
+    void milhoes_de_elementos_vazios();
+    void planilha_densa_no_limite();
+    void mensagens_curtas_data();
+    void mensagens_curtas();
     void dados_invalidos_data();
     void dados_invalidos();
     void rotular_por_concurso_data();
@@ -122,6 +131,86 @@ void TesteLeitorXlsx::forma_oficial_xlsxwriter() {
     quinzola::rotular_por_concurso(tabela);
     QVERIFY(tabela.rotulos);
     QCOMPARE(*tabela.rotulos, (std::vector<long long>{1, 2, 3, 4, 5}));
+}
+
+void TesteLeitorXlsx::forma_do_servico_real() {
+    // <dimension> of the header row only, several cities on several lines, money as texts.
+    const auto linhas = linhas_servico_real(40);
+    std::size_t com_varias_cidades = 0;
+    for (const auto& linha : linhas) {
+        const auto* cidades = std::get_if<std::string>(&linha[18]);
+        com_varias_cidades += cidades != nullptr && cidades->find('\n') != std::string::npos;
+    }
+    QVERIFY(com_varias_cidades > 0);
+    QVERIFY(std::holds_alternative<std::string>(linhas[0][19]));
+
+    auto tabela = quinzola::ler_planilha(planilha_servico_real(40));
+    QCOMPARE(lista(tabela.colunas), lista(cabecalho_oficial()));
+    COMPARAR_LINHAS(tabela.linhas, linhas);
+    QCOMPARE(quinzola::detectar_colunas(tabela).size(), std::size_t{15});
+    quinzola::rotular_por_concurso(tabela);
+    QVERIFY(tabela.rotulos);
+    QCOMPARE(tabela.rotulos->back(), 40LL);
+}
+
+void TesteLeitorXlsx::vinte_mil_concursos() {
+    // Decades of draws to come still load under the default limits.
+    const auto tabela = quinzola::ler_planilha(planilha_servico_real(20'000));
+    QCOMPARE(tabela.linhas.size(), std::size_t{20'000});
+    QCOMPARE(tabela.colunas.size(), std::size_t{32});
+    QCOMPARE(std::get<double>(tabela.linhas.back()[0]), 20'000.0);
+    QCOMPARE(quinzola::detectar_colunas(tabela).size(), std::size_t{15});
+}
+
+void TesteLeitorXlsx::xml_aceito_data() {
+    QTest::addColumn<QString>("dados");
+    QTest::addColumn<Linhas>("linhas");
+
+    // Row 1 is the header "h"; the rows after it are what each case checks.
+    const QString cabecalho = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>h</t></is></c></row>)";
+    QTest::newRow("aspas simples e brancos em volta do =")
+        << cabecalho + R"(<row r = '2' ><c r ='A2' t= "n" ><v>5</v ></c ></row>)" << Linhas{{5.0}};
+    QTest::newRow("comentários e instruções entre as células")
+        << cabecalho + R"(<!-- a --><row r="2"><?pi x?><c r="A2"><v>7<!-- b -->1</v></c></row>)"
+        << Linhas{{71.0}};
+    QTest::newRow("CDATA no valor")
+        << cabecalho + R"(<row r="2"><c r="A2"><v><![CDATA[4]]>2</v></c></row>)" << Linhas{{42.0}};
+    QTest::newRow("entidades e referências")
+        << cabecalho +
+               R"(<row r="2"><c r="A2" t="inlineStr"><is><t>&lt;&#65;&#x42;&amp;&quot;&apos;&gt;</t></is></c></row>)"
+        << Linhas{{texto("<AB&\"'>")}};
+    QTest::newRow("entidade desconhecida fica como está")
+        << cabecalho +
+               R"(<row r="2"><c r="A2" t="inlineStr"><is><t>a &nbsp; &#xZZ; &#0; b &</t></is></c></row>)"
+        << Linhas{{texto("a &nbsp; &#xZZ; &#0; b &")}};
+    QTest::newRow("quebras de linha viram \\n")
+        << cabecalho +
+               "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>SÃO PAULO/SP\r\nCURITIBA/PR\r"
+               "SALVADOR/BA&#10;NATAL/RN</t></is></c></row>"
+        << Linhas{{texto("SÃO PAULO/SP\nCURITIBA/PR\nSALVADOR/BA\nNATAL/RN")}};
+    QTest::newRow("referência no atributo t")
+        << cabecalho + R"(<row r="2"><c r="A2" t="&#115;tr"><v>x</v></c></row>)"
+        << Linhas{{texto("x")}};
+    QTest::newRow("o último <v> vale")
+        << cabecalho + R"(<row r="2"><c r="A2"><v>1</v><v>2</v></c></row>)" << Linhas{{2.0}};
+    QTest::newRow("elementos dentro do valor são pulados")
+        << cabecalho + R"(<row r="2"><c r="A2"><v>1<x>9</x>2</v></c></row>)" << Linhas{{12.0}};
+    QTest::newRow("só a primeira sheetData")
+        << cabecalho + R"(<row r="2"><c r="A2"><v>3</v></c></row></sheetData><sheetData>)"
+                       R"(<row r="3"><c r="A3"><v>4</v></c></row>)"
+        << Linhas{{3.0}};
+    QTest::newRow("elementos desconhecidos em toda parte")
+        << cabecalho +
+               R"(<x><row r="9"/></x><row r="2"><y/><c r="A2"><z><v>8</v></z><v>6</v></c></row>)"
+        << Linhas{{6.0}};
+}
+
+void TesteLeitorXlsx::xml_aceito() {
+    QFETCH(QString, dados);
+    QFETCH(Linhas, linhas);
+    const auto tabela = ler_dados(dados.toStdString());
+    QCOMPARE(lista(tabela.colunas), QStringList{"h"});
+    COMPARAR_LINHAS(tabela.linhas, linhas);
 }
 
 void TesteLeitorXlsx::ida_e_volta_xlsxwriter() {
@@ -482,6 +571,98 @@ void TesteLeitorXlsx::tamanho_declarado_falso() {
     QVERIFY2(outra.contains("passa de 65536 bytes"), qPrintable(outra));
 }
 
+void TesteLeitorXlsx::grade_esparsa_recusada() {
+    // Two cells, 1.5 KB: a grid 16,384 wide and 1,200 long is far beyond a draw history.
+    const std::string bytes = planilha_xfd1_a1200();
+    QVERIFY(bytes.size() < 2048);
+    const QString mensagem = mensagem_de_erro(bytes, quinzola::MAX_PARTE_DESCOMPRIMIDA);
+    QVERIFY2(mensagem.startsWith(QString::fromUtf8(PREFIXO)), qPrintable(mensagem));
+    QVERIFY2(mensagem.contains("planilha grande demais: mais de 2000000 células"),
+             qPrintable(mensagem));
+}
+
+void TesteLeitorXlsx::milhoes_de_elementos_vazios() {
+    // Millions of elements in a few kilobytes: read without a tree, they hold no cells.
+    const std::string bytes = planilha_elementos_vazios(3'000'000);
+    QVERIFY(bytes.size() < 64 * 1024);
+    const auto tabela = quinzola::ler_planilha(bytes);
+    QVERIFY(tabela.colunas.empty());
+    QVERIFY(tabela.linhas.empty());
+}
+
+void TesteLeitorXlsx::planilha_densa_no_limite() {
+    // As many cells as a 512 KB sheet holds, up to 20,000: at the limit it loads, one cell
+    // under it is refused.
+    const std::size_t max_parte = 512 * 1024;
+    const std::string bytes = planilha_densa(1024 * 1024, max_parte, 20'000);
+    QVERIFY(bytes.size() > 700 * 1024);
+    const auto tabela = quinzola::ler_planilha(bytes, max_parte, 20'000);
+    QCOMPARE(tabela.colunas.size(), std::size_t{1000});
+    QCOMPARE(tabela.linhas.size(), std::size_t{19});
+    QCOMPARE(std::get<double>(tabela.linhas.back().back()), 1.0);
+    try {
+        quinzola::ler_planilha(bytes, max_parte, 19'999);
+        QFAIL("acima do limite de células");
+    } catch (const ErroFonte& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains("mais de 19999 células"), e.what());
+    }
+}
+
+void TesteLeitorXlsx::mensagens_curtas_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("inicio_do_trecho");
+
+    const auto bytes = [](const std::string& s) {
+        return QByteArray(s.data(), qsizetype(s.size()));
+    };
+    const std::string longo(5000, 'n');
+    const std::string dados_ok = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+
+    auto partes = partes_minimas(dados_ok);
+    trocar_parte(
+        partes, "xl/_rels/workbook.xml.rels",
+        R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/)" + longo +
+            R"(.xml"/></Relationships>)");
+    QTest::newRow("parte ausente de nome longo") << bytes(zip_de(partes)) << "parte ausente: xl";
+
+    partes = partes_minimas(dados_ok);
+    trocar_parte(partes, "_rels/.rels",
+                 R"(<Relationships><Relationship Id="r" Type="x/officeDocument" Target=")" +
+                     std::string(39, 'n') + "\xC3\xA7" + longo + R"("/></Relationships>)");
+    QTest::newRow("livro de nome longo") << bytes(zip_de(partes)) << "parte ausente: nnn";
+
+    QTest::newRow("referência longa")
+        << bytes(pacote_minimo(R"(<row r="1"><c r="A)" + longo + R"("><v>1</v></c></row>)"))
+        << "referência de célula inválida: \"Annn";
+    QTest::newRow("número de linha longo")
+        << bytes(pacote_minimo(R"(<row r=")" + std::string(3000, '9') + R"("/>)"))
+        << "número de linha inválido: \"999";
+
+    partes = partes_minimas(dados_ok);
+    // Long, yet short enough to be a part the reader finds.
+    const std::string nome_longo(1000, 'n');
+    trocar_parte(partes, "xl/_rels/workbook.xml.rels",
+                 R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target=")" +
+                     nome_longo + R"("/></Relationships>)");
+    partes.emplace_back("xl/" + nome_longo, "<worksheet><sheetData><row></sheetData></worksheet>");
+    QTest::newRow("XML malformado em parte de nome longo")
+        << bytes(zip_de(partes)) << "XML malformado em xl/nnn";
+}
+
+void TesteLeitorXlsx::mensagens_curtas() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, inicio_do_trecho);
+    const QString mensagem =
+        mensagem_de_erro(std::string(bytes.constData(), std::size_t(bytes.size())),
+                         quinzola::MAX_PARTE_DESCOMPRIMIDA);
+    QVERIFY2(mensagem.startsWith(QString::fromUtf8(PREFIXO)), qPrintable(mensagem));
+    QVERIFY2(mensagem.contains(inicio_do_trecho), qPrintable(mensagem));
+    // The piece quoted is cut where marked, and the whole message fits a short box.
+    QVERIFY2(mensagem.contains(QString::fromUtf8("…")), qPrintable(mensagem));
+    QVERIFY2(mensagem.toUtf8().size() <= 280, qPrintable(mensagem));
+    QVERIFY2(!mensagem.contains(QChar::ReplacementCharacter), qPrintable(mensagem));
+}
+
 void TesteLeitorXlsx::dados_invalidos_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("detalhe");
@@ -556,6 +737,55 @@ void TesteLeitorXlsx::dados_invalidos_data() {
     partes = partes_minimas(dados_ok);
     trocar_parte(partes, "xl/worksheets/sheet1.xml", "<html><body>oi</body></html>");
     QTest::newRow("folha que não é folha") << bytes(zip_de(partes)) << "não é uma folha de cálculo";
+
+    const auto folha_com = [&](const std::string& xml) {
+        auto com = partes_minimas(dados_ok);
+        trocar_parte(com, "xl/worksheets/sheet1.xml", xml);
+        return bytes(zip_de(com));
+    };
+    QTest::newRow("etiqueta de fim trocada")
+        << folha_com(folha_xml(R"(<row r="1"><c r="A1"><v>1</c></v></row>)"))
+        << "XML malformado em xl/worksheets/sheet1.xml, posição";
+    QTest::newRow("elemento aberto no fim")
+        << folha_com(R"(<worksheet><sheetData><row r="1"/></sheetData>)") << "XML malformado";
+    QTest::newRow("segunda raiz") << folha_com(R"(<worksheet><sheetData/></worksheet><worksheet/>)")
+                                  << "XML malformado";
+    QTest::newRow("texto fora da raiz")
+        << folha_com(R"(<worksheet><sheetData/></worksheet>lixo)") << "XML malformado";
+    QTest::newRow("DTD") << folha_com(R"(<!DOCTYPE w [<!ENTITY e "x">]><worksheet/>)")
+                         << "XML malformado";
+    QTest::newRow("atributo sem aspas")
+        << folha_com(folha_xml(R"(<row r=1><c r="A1"><v>1</v></c></row>)")) << "XML malformado";
+    QTest::newRow("atributos colados")
+        << folha_com(folha_xml(R"(<row r="1"s="2"/>)")) << "XML malformado";
+    QTest::newRow("< num valor de atributo")
+        << folha_com(folha_xml(R"(<row r="1<"/>)")) << "XML malformado";
+    QTest::newRow("comentário sem fim")
+        << folha_com(folha_xml(R"(<row r="1"/><!-- sem fim)")) << "XML malformado";
+    QTest::newRow("CDATA sem fim")
+        << folha_com(folha_xml(R"(<row r="1"><c><v><![CDATA[1</v></c></row>)")) << "XML malformado";
+    QTest::newRow("etiqueta sem nome")
+        << folha_com(folha_xml(R"(<row r="1">< c/></row>)")) << "XML malformado";
+    std::string funda = "<worksheet>";
+    for (int i = 0; i < 200; ++i) {
+        funda += "<a>";
+    }
+    for (int i = 0; i < 200; ++i) {
+        funda += "</a>";
+    }
+    QTest::newRow("aninhado demais") << folha_com(funda + "</worksheet>") << "aninhado demais";
+    std::string atributos = "<worksheet";
+    for (int i = 0; i < 300; ++i) {
+        atributos += " a" + std::to_string(i) + "=\"\"";
+    }
+    QTest::newRow("atributos demais") << folha_com(atributos + "/>") << "atributos demais";
+
+    partes = partes_minimas(dados_ok);
+    for (int i = 0; i < 10'000; ++i) {
+        partes.emplace_back("x/" + std::to_string(i), "");
+    }
+    QTest::newRow("partes demais")
+        << bytes(zip_de(partes, false)) << "arquivo zip com mais de 10000 partes";
 
     QTest::newRow("texto compartilhado inexistente")
         << bytes(pacote_minimo(R"(<row r="1"><c r="A1" t="s"><v>3</v></c></row>)",

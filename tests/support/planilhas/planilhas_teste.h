@@ -1,6 +1,7 @@
 #pragma once
 
-// Fixture workbooks for the history tests, built in memory (through temporary files).
+// Fixture workbooks for the history tests and the reader's benchmark, built in memory (through
+// temporary files).
 
 #include "tabela.h"
 
@@ -64,5 +65,36 @@ std::vector<std::vector<Celula>> linhas_oficiais(std::size_t num_linhas);
 
 // planilha_xlsxwriter of the official header followed by linhas_oficiais(num_linhas).
 std::string planilha_oficial(std::size_t num_linhas);
+
+// linhas_oficiais with the city cells as the real service fills them: several cities, one per
+// line, where a draw had several winners.
+std::vector<std::vector<Celula>> linhas_servico_real(std::size_t num_linhas);
+
+// The official header and linhas_servico_real(num_linhas), written as the real service is
+// reported to write them: a <dimension> that covers the header row only, every text through the
+// shared strings, money cells as texts such as "R$1.234,56".
+std::string planilha_servico_real(std::size_t num_linhas);
+
+// Workbooks a hostile or broken server could send, each far below the download cap.
+
+// One cell at XFD1 and one at A1200: about 1.5 KB asking for a grid 16,384 wide and 1,200 long.
+std::string planilha_xfd1_a1200();
+
+// A deflated sheet of `num_elementos` empty elements <a/> inside its <sheetData>; seven million
+// of them fit in some 30 KB.
+std::string planilha_elementos_vazios(std::size_t num_elementos);
+
+// A stored (not deflated) workbook of about `tamanho` bytes, as dense as the reader allows: a
+// sheet of just under `max_parte` bytes holding as many cells as fit, every one a number, in rows
+// of 1,000 cells, up to `max_celulas` cells; the rest of the size, up to `max_parte`, goes to a
+// shared-string table of empty items.
+std::string planilha_densa(std::size_t tamanho, std::size_t max_parte, std::size_t max_celulas);
+
+// The most a workbook within the limits can make the reader hold at once, about `tamanho` bytes
+// in all: a shared-string table that inflates to just under `max_parte`, a sheet that does too,
+// holding up to `max_celulas` cells of which enough repeat a 32 KB shared string to come near
+// the limit of the cells' texts (`max_parte`), and a part of random bytes that brings the
+// deflated whole to `tamanho`.
+std::string planilha_pior_caso(std::size_t tamanho, std::size_t max_parte, std::size_t max_celulas);
 
 } // namespace quinzola::teste

@@ -1,0 +1,199 @@
+#include "xlsx_relacoes.h"
+
+#include "xlsx_comum.h"
+#include "xlsx_xml.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace quinzola::xlsx {
+
+namespace {
+
+struct Relacao {
+    std::string tipo;
+    std::string alvo;
+};
+
+using Relacoes = std::unordered_map<std::string, Relacao>;
+
+std::string decodificar_porcentos(std::string_view texto) {
+    std::string saida;
+    saida.reserve(texto.size());
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        if (texto[i] == '%' && i + 2 < texto.size() && eh_hex(texto[i + 1]) &&
+            eh_hex(texto[i + 2])) {
+            saida += static_cast<char>(valor_hex(texto[i + 1]) * 16 + valor_hex(texto[i + 2]));
+            i += 2;
+        } else {
+            saida += texto[i];
+        }
+    }
+    return saida;
+}
+
+// A relationship's target against the folder of its source part; a leading '/' means the root.
+std::string resolver_alvo(std::string_view pasta, std::string_view alvo) {
+    std::string bruto = decodificar_porcentos(alvo);
+    std::replace(bruto.begin(), bruto.end(), '\\', '/');
+    std::string completo =
+        !bruto.empty() && bruto.front() == '/' ? bruto : std::string(pasta) + bruto;
+    std::vector<std::string_view> partes;
+    std::size_t inicio = 0;
+    while (inicio <= completo.size()) {
+        std::size_t fim = completo.find('/', inicio);
+        if (fim == std::string::npos) {
+            fim = completo.size();
+        }
+        const std::string_view segmento(completo.data() + inicio, fim - inicio);
+        if (segmento == "..") {
+            if (!partes.empty()) {
+                partes.pop_back();
+            }
+        } else if (!segmento.empty() && segmento != ".") {
+            partes.push_back(segmento);
+        }
+        inicio = fim + 1;
+    }
+    std::string saida;
+    for (const auto parte : partes) {
+        if (!saida.empty()) {
+            saida += '/';
+        }
+        saida += parte;
+    }
+    return saida;
+}
+
+std::string pasta_de(std::string_view parte) {
+    const auto barra = parte.rfind('/');
+    return barra == std::string_view::npos ? std::string()
+                                           : std::string(parte.substr(0, barra + 1));
+}
+
+std::string relacoes_de(std::string_view parte) {
+    const auto barra = parte.rfind('/');
+    const std::string_view arquivo =
+        barra == std::string_view::npos ? parte : parte.substr(barra + 1);
+    return pasta_de(parte) + "_rels/" + std::string(arquivo) + ".rels";
+}
+
+// The <Relationship> children of the root; external targets are no parts of the package.
+Relacoes ler_relacoes(std::string texto, std::string_view nome, std::string_view pasta_origem) {
+    LeitorXml xml(texto, nome);
+    Relacoes relacoes;
+    for (auto evento = xml.proximo(); evento != LeitorXml::Evento::fim_do_documento;
+         evento = xml.proximo()) {
+        if (evento != LeitorXml::Evento::inicio || xml.profundidade() != 2) {
+            continue;
+        }
+        if (xml.nome() == "Relationship") {
+            const std::string_view* modo = xml.atributo("TargetMode");
+            if (modo == nullptr || !iguais_sem_caixa(*modo, "External")) {
+                const std::string_view* id = xml.atributo("Id");
+                const std::string_view* tipo = xml.atributo("Type");
+                const std::string_view* alvo = xml.atributo("Target");
+                relacoes.try_emplace(
+                    std::string(id ? *id : std::string_view()),
+                    Relacao{std::string(tipo ? *tipo : std::string_view()),
+                            resolver_alvo(pasta_origem, alvo ? *alvo : std::string_view())});
+            }
+        }
+        xml.pular_elemento();
+    }
+    return relacoes;
+}
+
+// Of several relationships of one type, the lowest id, so the choice does not depend on hashing.
+const Relacao* relacao_do_tipo(const Relacoes& relacoes, std::string_view sufixo) {
+    const std::string* menor_id = nullptr;
+    const Relacao* escolhida = nullptr;
+    for (const auto& [id, relacao] : relacoes) {
+        if (termina_com(relacao.tipo, sufixo) && (menor_id == nullptr || id < *menor_id)) {
+            menor_id = &id;
+            escolhida = &relacao;
+        }
+    }
+    return escolhida;
+}
+
+// The relationship id of a <sheet>: its attribute "id" in the relationships namespace, r:id.
+const std::string_view* id_da_folha(const LeitorXml& xml) {
+    for (const auto& [nome, valor] : xml.atributos()) {
+        const auto dois_pontos = nome.find(':');
+        if (dois_pontos != std::string_view::npos && nome.substr(dois_pontos + 1) == "id") {
+            return &valor;
+        }
+    }
+    return nullptr;
+}
+
+// The first worksheet among the <sheet> children of the workbook's first <sheets>.
+std::string primeira_folha(std::string texto, std::string_view nome, const Relacoes& relacoes) {
+    LeitorXml xml(texto, nome);
+    std::string escolhida;
+    bool folhas_vistas = false;
+    for (auto evento = xml.proximo(); evento != LeitorXml::Evento::fim_do_documento;
+         evento = xml.proximo()) {
+        if (evento != LeitorXml::Evento::inicio || xml.profundidade() != 2) {
+            continue;
+        }
+        if (xml.nome() != "sheets" || folhas_vistas) {
+            xml.pular_elemento();
+            continue;
+        }
+        folhas_vistas = true;
+        for (evento = xml.proximo(); xml.profundidade() >= 2; evento = xml.proximo()) {
+            if (evento != LeitorXml::Evento::inicio) {
+                continue;
+            }
+            if (escolhida.empty() && xml.nome() == "sheet") {
+                if (const std::string_view* id = id_da_folha(xml)) {
+                    const auto achada = relacoes.find(std::string(*id));
+                    if (achada != relacoes.end() &&
+                        termina_com(achada->second.tipo, "/worksheet")) {
+                        escolhida = achada->second.alvo;
+                    }
+                }
+            }
+            xml.pular_elemento();
+        }
+    }
+    return escolhida;
+}
+
+} // namespace
+
+PartesDoLivro localizar_partes(Pacote& pacote, std::size_t max_parte) {
+    std::string parte_livro = "xl/workbook.xml";
+    if (auto texto = pacote.ler("_rels/.rels", max_parte)) {
+        const auto relacoes = ler_relacoes(std::move(*texto), "_rels/.rels", "");
+        if (const Relacao* r = relacao_do_tipo(relacoes, "/officeDocument")) {
+            parte_livro = r->alvo;
+        }
+    }
+    auto texto_livro = pacote.ler(parte_livro, max_parte);
+    if (!texto_livro) {
+        invalida("parte ausente: " + trecho(parte_livro));
+    }
+    const std::string parte_relacoes = relacoes_de(parte_livro);
+    auto texto_relacoes = pacote.ler(parte_relacoes, max_parte);
+    if (!texto_relacoes) {
+        invalida("parte ausente: " + trecho(parte_relacoes));
+    }
+    const auto relacoes =
+        ler_relacoes(std::move(*texto_relacoes), parte_relacoes, pasta_de(parte_livro));
+
+    PartesDoLivro partes;
+    partes.folha = primeira_folha(std::move(*texto_livro), parte_livro, relacoes);
+    if (partes.folha.empty()) {
+        invalida("nenhuma folha de cálculo no livro");
+    }
+    const Relacao* r = relacao_do_tipo(relacoes, "/sharedStrings");
+    partes.textos = r ? r->alvo : pasta_de(parte_livro) + "sharedStrings.xml";
+    return partes;
+}
+
+} // namespace quinzola::xlsx

@@ -14,8 +14,16 @@ namespace {
 
 struct Relacao {
     std::string tipo;
+    // As written, resolved only for the relationship the reader picks: a hostile package can name
+    // a long source folder, and resolving every entry against it would multiply its size.
     std::string alvo;
 };
+
+// The only kinds of relationship the reader follows; the rest are not kept.
+bool tipo_util(std::string_view tipo) {
+    return termina_com(tipo, "/officeDocument") || termina_com(tipo, "/worksheet") ||
+           termina_com(tipo, "/sharedStrings");
+}
 
 using Relacoes = std::unordered_map<std::string, Relacao>;
 
@@ -80,25 +88,31 @@ std::string relacoes_de(std::string_view parte) {
     return pasta_de(parte) + "_rels/" + std::string(arquivo) + ".rels";
 }
 
-// The <Relationship> children of the root; external targets are no parts of the package.
-Relacoes ler_relacoes(std::string texto, std::string_view nome, std::string_view pasta_origem) {
+// The <Relationship> children of the root that the reader may follow; external targets are no
+// parts of the package. A package has no more parts than MAX_PARTES_PACOTE, so more
+// relationships than that are refused rather than held.
+Relacoes ler_relacoes(std::string texto, std::string_view nome) {
     LeitorXml xml(texto, nome);
     Relacoes relacoes;
+    std::size_t vistas = 0;
     for (auto evento = xml.proximo(); evento != LeitorXml::Evento::fim_do_documento;
          evento = xml.proximo()) {
         if (evento != LeitorXml::Evento::inicio || xml.profundidade() != 2) {
             continue;
         }
         if (xml.nome() == "Relationship") {
+            if (++vistas > MAX_PARTES_PACOTE) {
+                invalida("relações demais em " + trecho(nome));
+            }
             const std::string_view* modo = xml.atributo("TargetMode");
-            if (modo == nullptr || !iguais_sem_caixa(*modo, "External")) {
+            const std::string_view* tipo = xml.atributo("Type");
+            if ((modo == nullptr || !iguais_sem_caixa(*modo, "External")) && tipo != nullptr &&
+                tipo_util(*tipo)) {
                 const std::string_view* id = xml.atributo("Id");
-                const std::string_view* tipo = xml.atributo("Type");
                 const std::string_view* alvo = xml.atributo("Target");
                 relacoes.try_emplace(
                     std::string(id ? *id : std::string_view()),
-                    Relacao{std::string(tipo ? *tipo : std::string_view()),
-                            resolver_alvo(pasta_origem, alvo ? *alvo : std::string_view())});
+                    Relacao{std::string(*tipo), std::string(alvo ? *alvo : std::string_view())});
             }
         }
         xml.pular_elemento();
@@ -131,7 +145,8 @@ const std::string_view* id_da_folha(const LeitorXml& xml) {
 }
 
 // The first worksheet among the <sheet> children of the workbook's first <sheets>.
-std::string primeira_folha(std::string texto, std::string_view nome, const Relacoes& relacoes) {
+std::string primeira_folha(std::string texto, std::string_view nome, const Relacoes& relacoes,
+                           std::string_view pasta) {
     LeitorXml xml(texto, nome);
     std::string escolhida;
     bool folhas_vistas = false;
@@ -154,7 +169,7 @@ std::string primeira_folha(std::string texto, std::string_view nome, const Relac
                     const auto achada = relacoes.find(std::string(*id));
                     if (achada != relacoes.end() &&
                         termina_com(achada->second.tipo, "/worksheet")) {
-                        escolhida = achada->second.alvo;
+                        escolhida = resolver_alvo(pasta, achada->second.alvo);
                     }
                 }
             }
@@ -169,9 +184,9 @@ std::string primeira_folha(std::string texto, std::string_view nome, const Relac
 PartesDoLivro localizar_partes(Pacote& pacote, std::size_t max_parte) {
     std::string parte_livro = "xl/workbook.xml";
     if (auto texto = pacote.ler("_rels/.rels", max_parte)) {
-        const auto relacoes = ler_relacoes(std::move(*texto), "_rels/.rels", "");
+        const auto relacoes = ler_relacoes(std::move(*texto), "_rels/.rels");
         if (const Relacao* r = relacao_do_tipo(relacoes, "/officeDocument")) {
-            parte_livro = r->alvo;
+            parte_livro = resolver_alvo("", r->alvo);
         }
     }
     auto texto_livro = pacote.ler(parte_livro, max_parte);
@@ -183,16 +198,16 @@ PartesDoLivro localizar_partes(Pacote& pacote, std::size_t max_parte) {
     if (!texto_relacoes) {
         invalida("parte ausente: " + trecho(parte_relacoes));
     }
-    const auto relacoes =
-        ler_relacoes(std::move(*texto_relacoes), parte_relacoes, pasta_de(parte_livro));
+    const auto relacoes = ler_relacoes(std::move(*texto_relacoes), parte_relacoes);
+    const std::string pasta_livro = pasta_de(parte_livro);
 
     PartesDoLivro partes;
-    partes.folha = primeira_folha(std::move(*texto_livro), parte_livro, relacoes);
+    partes.folha = primeira_folha(std::move(*texto_livro), parte_livro, relacoes, pasta_livro);
     if (partes.folha.empty()) {
         invalida("nenhuma folha de cálculo no livro");
     }
     const Relacao* r = relacao_do_tipo(relacoes, "/sharedStrings");
-    partes.textos = r ? r->alvo : pasta_de(parte_livro) + "sharedStrings.xml";
+    partes.textos = r ? resolver_alvo(pasta_livro, r->alvo) : pasta_livro + "sharedStrings.xml";
     return partes;
 }
 

@@ -94,6 +94,8 @@ private slots:
     void folha_por_relacao();
     void livro_por_relacao_da_raiz();
     void livro_sem_relacoes_da_raiz();
+    void relacoes_demais_data();
+    void relacoes_demais();
     void primeira_folha_de_calculo();
     void textos_compartilhados_em_outro_lugar();
     void sem_comprimir();
@@ -439,6 +441,51 @@ void TesteLeitorXlsx::livro_sem_relacoes_da_raiz() {
     const auto tabela = quinzola::ler_planilha(zip_de(partes));
     QCOMPARE(lista(tabela.colunas), QStringList{"1"});
     COMPARAR_LINHAS(tabela.linhas, (Linhas{{2.0}}));
+}
+
+void TesteLeitorXlsx::relacoes_demais_data() {
+    QTest::addColumn<int>("quantas");
+    QTest::addColumn<bool>("aceita");
+    QTest::newRow("no limite") << 10'000 << true;
+    QTest::newRow("uma a mais") << 10'001 << false;
+}
+
+void TesteLeitorXlsx::relacoes_demais() {
+    // The workbook sits under a long folder, so relationships resolved against it each cost a
+    // kilobyte; a package has no more parts than the reader's limit, nor needs more relations.
+    QFETCH(int, quantas);
+    QFETCH(bool, aceita);
+    std::string pasta;
+    for (int i = 0; i < 200; ++i) {
+        pasta += "p/";
+    }
+    auto partes = partes_minimas("");
+    remover_parte(partes, "xl/workbook.xml");
+    remover_parte(partes, "xl/_rels/workbook.xml.rels");
+    remover_parte(partes, "xl/worksheets/sheet1.xml");
+    trocar_parte(partes, "_rels/.rels",
+                 R"(<Relationships><Relationship Id="r1" Type="x/officeDocument" Target="/)" +
+                     pasta + R"(livro.xml"/></Relationships>)");
+    trocar_parte(partes, pasta + "livro.xml",
+                 R"(<workbook xmlns:r="r"><sheets><sheet r:id="f"/></sheets></workbook>)");
+    std::string relacoes = "<Relationships>";
+    for (int i = 1; i < quantas; ++i) {
+        relacoes += "<Relationship Id=\"" + std::to_string(i) + "\" Type=\"x/worksheet\"/>";
+    }
+    relacoes += R"(<Relationship Id="f" Type="x/worksheet" Target="a.xml"/></Relationships>)";
+    trocar_parte(partes, pasta + "_rels/livro.xml.rels", relacoes);
+    trocar_parte(partes, pasta + "a.xml",
+                 folha_xml(R"(<row r="1"><c r="A1"><v>1</v></c></row>)"
+                           R"(<row r="2"><c r="A2"><v>2</v></c></row>)"));
+    const std::string bytes = zip_de(partes);
+    if (aceita) {
+        const auto tabela = quinzola::ler_planilha(bytes);
+        QCOMPARE(lista(tabela.colunas), QStringList{"1"});
+        COMPARAR_LINHAS(tabela.linhas, (Linhas{{2.0}}));
+    } else {
+        const QString mensagem = mensagem_de_erro(bytes, quinzola::MAX_PARTE_DESCOMPRIMIDA);
+        QVERIFY2(mensagem.contains("relações demais em "), qPrintable(mensagem));
+    }
 }
 
 void TesteLeitorXlsx::primeira_folha_de_calculo() {

@@ -62,8 +62,6 @@ DialogoSalvar::DialogoSalvar(QWidget* pai, const QString& pasta_inicial, const Q
 
     modelo_ = new ModeloArquivos(this);
     modelo_->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
-    modelo_->setNameFilters({QStringLiteral("*.") + sufixo});
-    modelo_->setNameFilterDisables(false);
     modelo_->setReadOnly(true);
     lista_ = new QTreeView(this);
     lista_->setObjectName("lista_arquivos");
@@ -74,7 +72,7 @@ DialogoSalvar::DialogoSalvar(QWidget* pai, const QString& pasta_inicial, const Q
     lista_->setSortingEnabled(true);
     lista_->sortByColumn(0, Qt::AscendingOrder);
     lista_->setColumnWidth(0, 300);
-    // The kind is plain from the name filter, and the system describes it in its own language.
+    // The kind is plain from the name, and the system would describe it in its own language.
     lista_->hideColumn(2);
 
     campo_nome_ = new QLineEdit(this);

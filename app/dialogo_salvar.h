@@ -15,7 +15,8 @@ namespace quinzola {
 // nothing between runs; this one remembers nothing beyond its own life.
 class DialogoSalvar : public QDialog {
 public:
-    // `sufixo` is added to a name given without one, and only its files are listed.
+    // `sufixo` is added to a name given without one; every file of the folder is listed, as the
+    // system's dialog lists them with no filter.
     DialogoSalvar(QWidget* pai, const QString& pasta_inicial, const QString& sufixo);
 
     // The absolute path chosen; empty until the dialog is accepted.

@@ -1361,7 +1361,7 @@ void TesteJanela::dialogo_de_salvar_lista_e_navega() {
     QCOMPARE(modelo->headerData(0, Qt::Horizontal).toString(), QString("Nome"));
     QCOMPARE(modelo->headerData(1, Qt::Horizontal).toString(), QString("Tamanho"));
     QCOMPARE(modelo->headerData(3, Qt::Horizontal).toString(), QString("Modificado em"));
-    // Only this kind of file, and the folders.
+    // Every file and folder, with no filter of file kinds.
     const auto nomes = [&] {
         QStringList vistos;
         for (int r = 0; r < modelo->rowCount(lista->rootIndex()); ++r) {
@@ -1370,7 +1370,7 @@ void TesteJanela::dialogo_de_salvar_lista_e_navega() {
         vistos.sort();
         return vistos;
     };
-    QTRY_COMPARE(nomes(), QStringList({"a.xlsx", "sub"}));
+    QTRY_COMPARE(nomes(), QStringList({"a.xlsx", "b.pdf", "sub"}));
 
     // Enter on a folder opens it; the button above goes back.
     QModelIndex sub;

@@ -112,6 +112,10 @@ public:
     std::error_code executar(etapa_gravacao etapa, const fs::path& sobre, Acao&& acao) const {
         if (observador_ && observador_->antes_de) {
             if (auto falha = observador_->antes_de(etapa, sobre)) {
+                if (etapa == etapa_gravacao::fechar) {
+                    // A failing close() still releases the descriptor.
+                    acao();
+                }
                 return falha;
             }
         }
@@ -121,6 +125,20 @@ public:
 private:
     const observador_gravacao* observador_;
 };
+
+// Syncs the file unless an earlier step failed, then closes it whatever happened before.
+std::error_code sincronizar_e_fechar(const etapas& passos, const fs::path& sobre,
+                                     sistema::descritor arquivo, std::error_code erro) {
+    if (!erro) {
+        erro = passos.executar(etapa_gravacao::sincronizar_arquivo, sobre,
+                               [&] { return sistema::sincronizar(arquivo); });
+    }
+    if (erro) {
+        sistema::fechar(arquivo);
+        return erro;
+    }
+    return passos.executar(etapa_gravacao::fechar, sobre, [&] { return sistema::fechar(arquivo); });
+}
 
 // The folder refuses new files but the file itself may be written: overwrite it, as a program
 // that saves in place would. The content is whole in memory already, so only the disk can fail.
@@ -147,16 +165,7 @@ std::optional<std::string> gravar_no_lugar(const fs::path& destino, const fs::pa
         erro = passos.executar(etapa_gravacao::truncar, alvo,
                                [&] { return sistema::truncar(arquivo, conteudo.size()); });
     }
-    if (!erro) {
-        erro = passos.executar(etapa_gravacao::sincronizar_arquivo, alvo,
-                               [&] { return sistema::sincronizar(arquivo); });
-    }
-    if (erro) {
-        sistema::fechar(arquivo);
-    } else {
-        erro =
-            passos.executar(etapa_gravacao::fechar, alvo, [&] { return sistema::fechar(arquivo); });
-    }
+    erro = sincronizar_e_fechar(passos, alvo, arquivo, erro);
     if (erro) {
         return "a gravação de " + texto_caminho(destino) +
                " falhou no meio: " + descrever_erro(erro) +
@@ -273,16 +282,7 @@ std::optional<std::string> gravar_substituindo(const fs::path& destino, std::str
                                    [&] { return sistema::gravar_tudo(arquivo, conteudo); });
         }
         // Synced before the rename: otherwise a power cut could leave an empty file in its place.
-        if (!erro) {
-            erro = passos.executar(etapa_gravacao::sincronizar_arquivo, temporario,
-                                   [&] { return sistema::sincronizar(arquivo); });
-        }
-        if (erro) {
-            sistema::fechar(arquivo);
-        } else {
-            erro = passos.executar(etapa_gravacao::fechar, temporario,
-                                   [&] { return sistema::fechar(arquivo); });
-        }
+        erro = sincronizar_e_fechar(passos, temporario, arquivo, erro);
         arquivo = -1;
         if (erro) {
             remover_silenciosamente(temporario);

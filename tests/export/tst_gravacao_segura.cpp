@@ -3,6 +3,7 @@
 #include "exportar.h"
 #include "gravacao_segura.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -330,12 +331,18 @@ void tst_gravacao_segura::falha_numa_etapa_preserva_o_anterior() {
         QVERIFY(apoio::gravar_arquivo(destino, anterior));
     }
     const QStringList antes = apoio::conteudo_da_pasta(pasta.path());
+    // Every descriptor the save opened is closed again, whichever step failed.
+    const auto descritores_abertos = [] {
+        return QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+    };
+    const auto abertos_antes = descritores_abertos();
 
     registro visto;
     visto.falhar_em = etapa;
     visto.falha = std::error_code(erro, std::generic_category());
     const auto observador = visto.observador();
     const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    QCOMPARE(descritores_abertos(), abertos_antes);
     QVERIFY(motivo);
     QVERIFY2(texto(motivo).contains(trecho_do_motivo), motivo->c_str());
     QCOMPARE(nome_da_etapa(visto.passos.back().etapa), nome_da_etapa(etapa));

@@ -79,8 +79,26 @@ std::error_code ajustar_dono_e_modo(descritor arquivo, const dono_e_modo& anteri
 }
 
 std::error_code abrir_existente(const fs::path& caminho, descritor& arquivo) {
-    arquivo = ::open(caminho.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    return arquivo < 0 ? erro_do_sistema() : std::error_code{};
+    // Non-blocking, so a FIFO put at that name since it was checked cannot hold the save.
+    arquivo = ::open(caminho.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (arquivo < 0) {
+        return erro_do_sistema();
+    }
+    std::error_code erro;
+    struct stat estado {};
+    if (::fstat(arquivo, &estado) != 0) {
+        erro = erro_do_sistema();
+    } else if (!S_ISREG(estado.st_mode)) {
+        erro = std::make_error_code(std::errc::invalid_argument);
+    } else if (const int modos = ::fcntl(arquivo, F_GETFL);
+               modos < 0 || ::fcntl(arquivo, F_SETFL, modos & ~O_NONBLOCK) != 0) {
+        erro = erro_do_sistema();
+    }
+    if (erro) {
+        ::close(arquivo);
+        arquivo = -1;
+    }
+    return erro;
 }
 
 std::error_code reservar_espaco(descritor arquivo, std::uint64_t tamanho) {

@@ -1,4 +1,5 @@
 #include "apoio_exportar.h"
+#include "arquivo_sistema.h"
 #include "como_usuario_comum.h"
 #include "exportar.h"
 #include "gravacao_segura.h"
@@ -160,6 +161,7 @@ class tst_gravacao_segura : public QObject {
     Q_OBJECT
 
 private slots:
+    void abrir_no_lugar_so_arquivo_comum();
     void destino_impossivel_data();
     void destino_impossivel();
 
@@ -294,6 +296,25 @@ void tst_gravacao_segura::etapas_em_ordem() {
 
     QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
+}
+
+void tst_gravacao_segura::abrir_no_lugar_so_arquivo_comum() {
+    // Writing in place takes a regular file only; a FIFO swapped in at that name neither holds
+    // the save (no reader would ever come) nor receives the content.
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString fifo = pasta.filePath("jogos.pdf");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    namespace sistema = quinzola::detalhe::sistema;
+    sistema::descritor arquivo = -1;
+    QVERIFY(bool(sistema::abrir_existente(apoio::caminho(fifo), arquivo)));
+    QCOMPARE(arquivo, -1);
+
+    const QString comum = pasta.filePath("jogos.xlsx");
+    QVERIFY(apoio::gravar_arquivo(comum, anterior));
+    QVERIFY(!sistema::abrir_existente(apoio::caminho(comum), arquivo));
+    QVERIFY(arquivo >= 0);
+    QVERIFY(!sistema::fechar(arquivo));
 }
 
 void tst_gravacao_segura::falha_numa_etapa_preserva_o_anterior_data() {

@@ -664,7 +664,7 @@ TabelaHistorico buscar(const OpcoesTransporte& o, std::string_view id_jogo, std:
 
         if (t.rc == CURLE_OK && t.status == 200) {
             conferir_planilha(t);
-            TabelaHistorico tabela = ler_planilha(t.corpo);
+            TabelaHistorico tabela = ler_planilha_liberando(std::move(t.corpo));
             rotular_por_concurso(tabela);
             return tabela;
         }

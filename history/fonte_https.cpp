@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -255,6 +256,8 @@ struct Transferencia {
     long status = 0;
     std::string motivo;
     std::string tipo;
+    // The body arrives compressed, so its announced length is not what it inflates to.
+    bool codificada = false;
     curl_off_t retry_after = 0;
     long erro_so = 0;
     bool conectou = false;
@@ -291,11 +294,16 @@ std::size_t ao_receber(char* dados, std::size_t, std::size_t n, void* usuario) {
         return 0;
     }
     if (t->corpo.empty()) {
+        // Sized once, so the buffer never grows by copying, which holds the old and the new at
+        // once. Without a length that counts what arrives (none, or that of a compressed body),
+        // the cap is reserved: pages never written cost address space, not memory.
+        std::size_t reserva = t->max_corpo;
         curl_off_t anunciado = -1;
         curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
-        if (anunciado > 0) {
-            t->corpo.reserve(std::min(static_cast<std::size_t>(anunciado), t->max_corpo));
+        if (anunciado > 0 && !t->codificada) {
+            reserva = std::min(static_cast<std::size_t>(anunciado), t->max_corpo);
         }
+        t->corpo.reserve(reserva);
     }
     t->corpo.append(dados, n);
     return n;
@@ -306,6 +314,7 @@ std::size_t ao_cabecalho(char* dados, std::size_t, std::size_t n, void* usuario)
     const std::string_view linha(dados, n);
     // The status line of each answer, redirects included; the last one stays.
     if (linha.starts_with("HTTP/")) {
+        t->codificada = false;
         t->motivo.clear();
         const std::size_t codigo = linha.find(' ');
         const std::size_t motivo =
@@ -317,6 +326,18 @@ std::size_t ao_cabecalho(char* dados, std::size_t, std::size_t n, void* usuario)
             }
             t->motivo = m;
         }
+    }
+    constexpr std::string_view CODIFICACAO = "content-encoding:";
+    if (linha.size() > CODIFICACAO.size() &&
+        std::equal(CODIFICACAO.begin(), CODIFICACAO.end(), linha.begin(), [](char a, char b) {
+            return a == std::tolower(static_cast<unsigned char>(b));
+        })) {
+        std::string_view valor = linha.substr(CODIFICACAO.size());
+        const std::size_t inicio = valor.find_first_not_of(" \t\r\n");
+        const std::size_t fim = valor.find_last_not_of(" \t\r\n");
+        valor = inicio == std::string_view::npos ? std::string_view()
+                                                 : valor.substr(inicio, fim - inicio + 1);
+        t->codificada = !valor.empty() && valor != "identity";
     }
     return n;
 }
@@ -664,7 +685,7 @@ TabelaHistorico buscar(const OpcoesTransporte& o, std::string_view id_jogo, std:
 
         if (t.rc == CURLE_OK && t.status == 200) {
             conferir_planilha(t);
-            TabelaHistorico tabela = ler_planilha(t.corpo);
+            TabelaHistorico tabela = ler_planilha_liberando(std::move(t.corpo));
             rotular_por_concurso(tabela);
             return tabela;
         }

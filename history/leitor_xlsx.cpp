@@ -20,26 +20,52 @@
 
 namespace quinzola {
 
-TabelaHistorico ler_planilha(std::string_view bytes, std::size_t max_parte,
-                             std::size_t max_celulas) {
+namespace {
+
+// When `dono` is given, `bytes` views it, and it is emptied once the parts are out of the package.
+TabelaHistorico ler(std::string_view bytes, std::string* dono, std::size_t max_parte,
+                    std::size_t max_celulas) {
     try {
-        xlsx::Pacote pacote(bytes);
-        const xlsx::PartesDoLivro partes = xlsx::localizar_partes(pacote, max_parte);
         xlsx::TextosCompartilhados textos;
-        if (auto texto = pacote.ler(partes.textos, max_parte)) {
-            textos = xlsx::ler_textos_compartilhados(std::move(*texto), partes.textos);
+        std::string nome_folha;
+        std::string texto_folha;
+        {
+            xlsx::Pacote pacote(bytes);
+            xlsx::PartesDoLivro partes = xlsx::localizar_partes(pacote, max_parte);
+            if (auto texto = pacote.ler(partes.textos, max_parte)) {
+                textos = xlsx::ler_textos_compartilhados(std::move(*texto), partes.textos);
+            }
+            auto folha = pacote.ler(partes.folha, max_parte);
+            if (!folha) {
+                xlsx::invalida("parte ausente: " + xlsx::trecho(partes.folha));
+            }
+            texto_folha = std::move(*folha);
+            nome_folha = std::move(partes.folha);
         }
-        auto texto_folha = pacote.ler(partes.folha, max_parte);
-        if (!texto_folha) {
-            xlsx::invalida("parte ausente: " + xlsx::trecho(partes.folha));
+        if (dono != nullptr) {
+            // The table is the biggest thing a read builds; the answer need not sit beside it.
+            std::string().swap(*dono);
         }
-        return xlsx::montar_tabela(std::move(*texto_folha), partes.folha, textos, max_celulas,
+        return xlsx::montar_tabela(std::move(texto_folha), nome_folha, textos, max_celulas,
                                    max_parte);
     } catch (const std::bad_alloc&) {
         throw ErroFonte("a planilha recebida não cabe na memória");
     } catch (const std::length_error&) {
         throw ErroFonte("a planilha recebida não cabe na memória");
     }
+}
+
+} // namespace
+
+TabelaHistorico ler_planilha(std::string_view bytes, std::size_t max_parte,
+                             std::size_t max_celulas) {
+    return ler(bytes, nullptr, max_parte, max_celulas);
+}
+
+TabelaHistorico ler_planilha_liberando(std::string&& bytes, std::size_t max_parte,
+                                       std::size_t max_celulas) {
+    std::string dono = std::move(bytes);
+    return ler(dono, &dono, max_parte, max_celulas);
 }
 
 void rotular_por_concurso(TabelaHistorico& tabela) {

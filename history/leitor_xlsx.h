@@ -3,6 +3,7 @@
 #include "tabela.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace quinzola {
@@ -34,6 +35,12 @@ inline constexpr std::size_t MAX_CELULAS_PLANILHA = 2'000'000;
 TabelaHistorico ler_planilha(std::string_view bytes,
                              std::size_t max_parte = MAX_PARTE_DESCOMPRIMIDA,
                              std::size_t max_celulas = MAX_CELULAS_PLANILHA);
+
+// The same, taking the bytes and letting them go as soon as the parts needed are out of the
+// package, before the table is built: a load then never holds the answer and the table at once.
+TabelaHistorico ler_planilha_liberando(std::string&& bytes,
+                                       std::size_t max_parte = MAX_PARTE_DESCOMPRIMIDA,
+                                       std::size_t max_celulas = MAX_CELULAS_PLANILHA);
 
 // When exactly one column is named "concurso" in any mix of ASCII case and every cell below it
 // is a whole number within long long range, labels each row with that number; otherwise resets

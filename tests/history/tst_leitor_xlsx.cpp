@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ private slots:
     void forma_oficial_xlsxwriter();
     void forma_do_servico_real();
     void vinte_mil_concursos();
+    void lendo_e_liberando_data();
+    void lendo_e_liberando();
     void xml_aceito_data();
     void xml_aceito();
     void ida_e_volta_xlsxwriter();
@@ -162,6 +165,66 @@ void TesteLeitorXlsx::vinte_mil_concursos() {
     QCOMPARE(tabela.colunas.size(), std::size_t{32});
     QCOMPARE(std::get<double>(tabela.linhas.back()[0]), 20'000.0);
     QCOMPARE(quinzola::detectar_colunas(tabela).size(), std::size_t{15});
+}
+
+void TesteLeitorXlsx::lendo_e_liberando_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("num_linhas");
+    QTest::addColumn<QString>("erro");
+
+    const auto bytes = [](const std::string& s) {
+        return QByteArray(s.data(), qsizetype(s.size()));
+    };
+    const std::string dados_ok = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+    QTest::newRow("forma oficial") << bytes(planilha_oficial(7)) << 7 << QString();
+    QTest::newRow("forma do serviço real") << bytes(planilha_servico_real(60)) << 60 << QString();
+    QTest::newRow("só o cabeçalho") << bytes(pacote_minimo(dados_ok)) << 0 << QString();
+    auto partes = partes_minimas(dados_ok);
+    remover_parte(partes, "xl/worksheets/sheet1.xml");
+    QTest::newRow("sem a folha") << bytes(zip_de(partes)) << 0
+                                 << "parte ausente: xl/worksheets/sheet1.xml";
+    QTest::newRow("textos malformados")
+        << bytes(zip_de(partes_minimas(dados_ok, std::vector<std::string>{"<si><t>a</si>"}))) << 0
+        << "XML malformado em xl/sharedStrings.xml";
+    QTest::newRow("grade esparsa") << bytes(planilha_xfd1_a1200()) << 0 << "grande demais";
+    QTest::newRow("não é zip") << QByteArray("isto não é uma planilha") << 0 << "zip";
+}
+
+void TesteLeitorXlsx::lendo_e_liberando() {
+    // Taking the bytes changes when they are let go, never what is read from them.
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, num_linhas);
+    QFETCH(QString, erro);
+    const std::string original(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+
+    std::optional<TabelaHistorico> por_vista;
+    QString erro_por_vista;
+    try {
+        por_vista = quinzola::ler_planilha(original);
+    } catch (const ErroFonte& e) {
+        erro_por_vista = QString::fromUtf8(e.what());
+    }
+    std::optional<TabelaHistorico> liberando;
+    QString erro_liberando;
+    try {
+        std::string dado = original;
+        liberando = quinzola::ler_planilha_liberando(std::move(dado));
+    } catch (const ErroFonte& e) {
+        erro_liberando = QString::fromUtf8(e.what());
+    }
+
+    if (erro.isEmpty()) {
+        QVERIFY2(liberando.has_value(), qPrintable(erro_liberando));
+        QVERIFY(por_vista.has_value());
+        QCOMPARE(liberando->num_linhas(), static_cast<std::size_t>(num_linhas));
+        QCOMPARE(lista(liberando->colunas), lista(por_vista->colunas));
+        COMPARAR_LINHAS(liberando->linhas, por_vista->linhas);
+        QCOMPARE(liberando->rotulos.has_value(), por_vista->rotulos.has_value());
+    } else {
+        QVERIFY(!liberando.has_value());
+        QVERIFY2(erro_liberando.contains(erro), qPrintable(erro_liberando));
+        QCOMPARE(erro_liberando, erro_por_vista);
+    }
 }
 
 void TesteLeitorXlsx::xml_aceito_data() {

@@ -444,6 +444,10 @@ void TesteFonteHttps::sucesso_data() {
     // qCompress gives a zlib stream after a 4-byte length: HTTP's "deflate".
     QTest::newRow("comprimida") << resposta_http(200, qCompress(planilha_, 9).mid(4),
                                                  {"Content-Encoding: deflate"});
+    QTest::newRow("comprimida, cabeçalho em maiúsculas")
+        << resposta_http(200, qCompress(planilha_, 9).mid(4), {"CONTENT-ENCODING:  deflate "});
+    QTest::newRow("codificação identidade")
+        << resposta_http(200, planilha_, {"Content-Encoding: identity"});
     QTest::newRow("sem tamanho, até fechar") << resposta_http(200, planilha_, {}, false);
 }
 

@@ -1,0 +1,529 @@
+// The peak memory of one whole load, as the program runs it: the download through FonteHttps
+// from a server on 127.0.0.1, the read of the workbook, the summary and both lookups built on a
+// worker thread, then the outcome taken in. Each load runs in a fresh process (this program
+// started again with --carga), so that its peak is its own. Two ways: "nua", the load alone
+// (carregar_dados on a thread, the outcome moved into what the window keeps), and "janela", the
+// program's own window (offscreen) pressing its load button, with Qt and the window counted.
+//
+// The answer is served three ways: with its Content-Length, in chunks with no length (the
+// buffer cannot be sized in advance), and gzip-encoded (the length announced is the compressed
+// one). The workbook's bytes stay in a file, so the server holds none of them in memory.
+// Runs offscreen: bench_carga [--benchmark_filter=...]
+
+#include "carga.h"
+#include "dialogos.h"
+#include "fonte_https.h"
+#include "gerador_quinzola.h"
+#include "leitor_xlsx.h"
+#include "planilhas_teste.h"
+#include "tema.h"
+#include "textos.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// ---- The child: one load, and what it cost. ----
+
+// A "Vm...:" line of /proc/self/status, in KB.
+long status_kb(const char* campo) {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    long valor = -1;
+    char linha[256];
+    const std::size_t n = std::strlen(campo);
+    while (std::fgets(linha, sizeof linha, status) != nullptr) {
+        if (std::strncmp(linha, campo, n) == 0) {
+            valor = std::strtol(linha + n, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return valor;
+}
+
+// What the window keeps of a load.
+struct Janela {
+    quinzola::TabelaHistorico historico;
+    std::vector<std::string> colunas;
+    quinzola::SorteiosAnteriores sorteios;
+    quinzola::IndiceConferencia indice;
+};
+
+// As the window applies a load: lookups swapped, table and columns moved.
+bool aplicar(Janela& janela, quinzola::ResultadoCarga resultado) {
+    auto* sucesso = std::get_if<quinzola::CargaSucesso>(&resultado);
+    if (sucesso == nullptr) {
+        return false;
+    }
+    std::swap(janela.sorteios, sucesso->sorteios);
+    std::swap(janela.indice, sucesso->indice);
+    janela.historico = std::move(sucesso->historico);
+    janela.colunas = std::move(sucesso->colunas);
+    return true;
+}
+
+quinzola::OpcoesTransporte opcoes_da_carga(const char* url) {
+    quinzola::OpcoesTransporte opcoes;
+    opcoes.url = url;
+    opcoes.permitir_http_local = true;
+    opcoes.max_tentativas = 1;
+    opcoes.tempo_total_s = 120;
+    return opcoes;
+}
+
+// What a load reports: "<VmRSS before> <VmHWM> <accepted> <rows>" (KB), then the failure.
+int relatar(long inicio, bool aceita, std::size_t linhas, const std::string& falha) {
+    const long pico = status_kb("VmHWM:");
+    std::printf("%ld %ld %d %zu\n%s\n", inicio, pico, aceita ? 1 : 0, linhas, falha.c_str());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The load alone. A load after the first keeps the first one's table, as the window does while
+// it reloads.
+int carga_nua(const char* url, int vezes) {
+    quinzola::FonteHttps fonte(opcoes_da_carga(url));
+    const long inicio = status_kb("VmRSS:");
+    Janela janela;
+    bool aceita = false;
+    std::string falha;
+    for (int i = 0; i < vezes; ++i) {
+        quinzola::ResultadoCarga resultado;
+        std::jthread trabalhador(
+            [&](std::stop_token parar) { resultado = quinzola::carregar_dados(fonte, parar); });
+        trabalhador.join();
+        if (auto* f = std::get_if<quinzola::CargaFalha>(&resultado)) {
+            falha = f->mensagem;
+        }
+        aceita = aplicar(janela, std::move(resultado));
+    }
+    return relatar(inicio, aceita, janela.historico.num_linhas(), falha);
+}
+
+class DialogosAnotados : public quinzola::Dialogos {
+public:
+    int erros = 0;
+    QString ultimo_erro;
+    void erro(QWidget*, const QString&, const QString& texto) override {
+        ++erros;
+        ultimo_erro = texto;
+    }
+    void aviso(QWidget*, const QString&, const QString&) override {}
+    void informacao(QWidget*, const QString&, const QString&) override {}
+    std::optional<QString> arquivo_para_salvar(QWidget*, const QString&) override { return {}; }
+};
+
+// The program's window pressing its load button, once per load.
+int carga_na_janela(int argc, char** argv, const char* url, int vezes) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    quinzola::aplicar_tema_escuro(app);
+    auto dialogos = std::make_shared<DialogosAnotados>();
+    quinzola::DependenciasJanela dependencias;
+    dependencias.fonte = std::make_shared<quinzola::FonteHttps>(opcoes_da_carga(url));
+    dependencias.dialogos = dialogos;
+    dependencias.semente = 1;
+    quinzola::GeradorQuinzola janela(std::move(dependencias));
+    janela.show();
+    QApplication::processEvents();
+    const long inicio = status_kb("VmRSS:");
+    bool aceita = false;
+    for (int i = 0; i < vezes; ++i) {
+        const int erros = dialogos->erros;
+        janela.btn_carregar->click();
+        // Done when the summary replaces the connecting text, or an error box is shown.
+        const bool terminou = QTest::qWaitFor(
+            [&] {
+                return dialogos->erros > erros ||
+                       janela.label_stats->text() != QString(quinzola::textos::CONECTANDO);
+            },
+            120'000);
+        if (!terminou) {
+            return 1;
+        }
+        aceita = dialogos->erros == erros;
+    }
+    const std::size_t linhas = janela.historico() ? janela.historico()->num_linhas() : 0;
+    return relatar(inicio, aceita, linhas, dialogos->ultimo_erro.toStdString());
+}
+
+// ---- The parent: the server and the measure. ----
+
+enum class Envio { com_tamanho, em_pedacos, gzip };
+
+// A file that removes itself.
+struct ArquivoTemporario {
+    std::string caminho;
+    std::size_t tamanho = 0;
+    ~ArquivoTemporario() {
+        if (!caminho.empty()) {
+            std::remove(caminho.c_str());
+        }
+    }
+};
+
+bool gravar(const std::string& caminho, std::string_view bytes) {
+    std::ofstream saida(caminho, std::ios::binary);
+    saida.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(saida);
+}
+
+std::optional<std::string> em_gzip(std::string_view bytes) {
+    z_stream z{};
+    // 16 + 15: a gzip wrapper around the deflate stream.
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return std::nullopt;
+    }
+    std::string saida(deflateBound(&z, static_cast<uLong>(bytes.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(saida.data());
+    z.avail_out = static_cast<uInt>(saida.size());
+    const int rc = deflate(&z, Z_FINISH);
+    saida.resize(z.total_out);
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END) {
+        return std::nullopt;
+    }
+    return saida;
+}
+
+bool escrever_tudo(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Answers one request with the file's bytes; false when the child never asked.
+bool servir(int ouvinte, const ArquivoTemporario& arquivo, Envio envio, pid_t filho) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int conexao = -1;
+    while (conexao < 0) {
+        pollfd p{ouvinte, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            conexao = accept4(ouvinte, nullptr, nullptr, SOCK_CLOEXEC);
+        } else if (waitpid(filho, nullptr, WNOHANG | WNOWAIT) == filho ||
+                   std::chrono::steady_clock::now() > limite) {
+            return false;
+        }
+    }
+    std::string pedido;
+    char buffer[64 * 1024];
+    while (pedido.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = recv(conexao, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            close(conexao);
+            return false;
+        }
+        pedido.append(buffer, static_cast<std::size_t>(n));
+    }
+    std::string cabecalho = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: "
+                            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet\r\n";
+    if (envio == Envio::em_pedacos) {
+        cabecalho += "Transfer-Encoding: chunked\r\n";
+    } else {
+        cabecalho += "Content-Length: " + std::to_string(arquivo.tamanho) + "\r\n";
+    }
+    if (envio == Envio::gzip) {
+        cabecalho += "Content-Encoding: gzip\r\n";
+    }
+    cabecalho += "\r\n";
+    bool ok = escrever_tudo(conexao, cabecalho);
+    const int fd = open(arquivo.caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = ok && fd >= 0;
+    while (ok) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            ok = false;
+        }
+        if (n <= 0) {
+            break;
+        }
+        const std::string_view pedaco(buffer, static_cast<std::size_t>(n));
+        if (envio == Envio::em_pedacos) {
+            char tamanho[32];
+            std::snprintf(tamanho, sizeof tamanho, "%zx\r\n", pedaco.size());
+            ok = escrever_tudo(conexao, tamanho) && escrever_tudo(conexao, pedaco) &&
+                 escrever_tudo(conexao, "\r\n");
+        } else {
+            ok = escrever_tudo(conexao, pedaco);
+        }
+    }
+    if (ok && envio == Envio::em_pedacos) {
+        ok = escrever_tudo(conexao, "0\r\n\r\n");
+    }
+    if (fd >= 0) {
+        close(fd);
+    }
+    close(conexao);
+    return ok;
+}
+
+struct Medida {
+    bool terminou = false;
+    long maxrss_kb = 0;
+    long inicio_kb = 0;
+    long hwm_kb = 0;
+    bool aceita = false;
+    std::size_t linhas = 0;
+    std::string falha;
+};
+
+std::string programa;
+
+Medida medir(const char* modo, const ArquivoTemporario& arquivo, Envio envio, int vezes) {
+    Medida medida;
+    const int ouvinte = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof endereco;
+    if (ouvinte < 0 ||
+        bind(ouvinte, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
+        listen(ouvinte, 4) != 0 ||
+        getsockname(ouvinte, reinterpret_cast<sockaddr*>(&endereco), &tamanho) != 0) {
+        if (ouvinte >= 0) {
+            close(ouvinte);
+        }
+        return medida;
+    }
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(ntohs(endereco.sin_port)) + "/planilha.xlsx";
+    const std::string num_vezes = std::to_string(vezes);
+    int canal[2];
+    if (pipe2(canal, O_CLOEXEC) != 0) {
+        close(ouvinte);
+        return medida;
+    }
+    // The parent holds little at the fork, so the peak the child inherits is far below its own.
+    malloc_trim(0);
+    const pid_t filho = fork();
+    if (filho == 0) {
+        dup2(canal[1], STDOUT_FILENO);
+        execl(programa.c_str(), programa.c_str(), "--carga", modo, url.c_str(), num_vezes.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(canal[1]);
+    if (filho < 0) {
+        close(canal[0]);
+        close(ouvinte);
+        return medida;
+    }
+    for (int i = 0; i < vezes; ++i) {
+        if (!servir(ouvinte, arquivo, envio, filho)) {
+            break;
+        }
+    }
+    close(ouvinte);
+    std::string relato;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(canal[0], buffer, sizeof buffer)) > 0) {
+        relato.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(canal[0]);
+    int estado = 0;
+    rusage uso{};
+    if (wait4(filho, &estado, 0, &uso) != filho || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0) {
+        return medida;
+    }
+    int aceita = 0;
+    if (std::sscanf(relato.c_str(), "%ld %ld %d %zu", &medida.inicio_kb, &medida.hwm_kb, &aceita,
+                    &medida.linhas) != 4) {
+        return medida;
+    }
+    const std::size_t quebra = relato.find('\n');
+    medida.falha = relato.substr(quebra + 1);
+    while (!medida.falha.empty() && medida.falha.back() == '\n') {
+        medida.falha.pop_back();
+    }
+    medida.aceita = aceita != 0;
+    // Linux gives ru_maxrss in KB.
+    medida.maxrss_kb = uso.ru_maxrss;
+    medida.terminou = true;
+    return medida;
+}
+
+const std::size_t MAX_DOWNLOAD = quinzola::OpcoesTransporte{}.max_corpo;
+
+// The workbook and its gzip form, each in a file.
+struct Caso {
+    ArquivoTemporario cru;
+    ArquivoTemporario comprimido;
+};
+
+const Caso* caso(const std::string& nome) {
+    static std::map<std::string, Caso> feitos;
+    static const std::map<std::string, std::function<std::string()>> construtores{
+        {"xfd1_a1200", [] { return quinzola::teste::planilha_xfd1_a1200(); }},
+        {"elementos_vazios", [] { return quinzola::teste::planilha_elementos_vazios(7'500'000); }},
+        {"densa_50mb",
+         [] {
+             return quinzola::teste::planilha_densa(MAX_DOWNLOAD, quinzola::MAX_PARTE_DESCOMPRIMIDA,
+                                                    quinzola::MAX_CELULAS_PLANILHA);
+         }},
+        {"pior_caso_50mb",
+         [] {
+             // Its random filler deflates to a little more than it is, so aim a little lower.
+             return quinzola::teste::planilha_pior_caso(MAX_DOWNLOAD - 64u * 1024u,
+                                                        quinzola::MAX_PARTE_DESCOMPRIMIDA,
+                                                        quinzola::MAX_CELULAS_PLANILHA);
+         }},
+        {"servico_real_20000", [] { return quinzola::teste::planilha_servico_real(20'000); }},
+    };
+    auto achado = feitos.find(nome);
+    if (achado != feitos.end()) {
+        return &achado->second;
+    }
+    Caso& novo = feitos[nome];
+    {
+        const std::string bytes = construtores.at(nome)();
+        // Each case is an answer the download accepts.
+        if (bytes.size() > MAX_DOWNLOAD) {
+            feitos.erase(nome);
+            return nullptr;
+        }
+        const std::optional<std::string> gz = em_gzip(bytes);
+        novo.cru.caminho = quinzola::teste::caminho_temporario(".xlsx");
+        novo.comprimido.caminho = quinzola::teste::caminho_temporario(".xlsx.gz");
+        novo.cru.tamanho = bytes.size();
+        novo.comprimido.tamanho = gz ? gz->size() : 0;
+        if (!gz || !gravar(novo.cru.caminho, bytes) || !gravar(novo.comprimido.caminho, *gz)) {
+            feitos.erase(nome);
+            return nullptr;
+        }
+    }
+    return &novo;
+}
+
+// Counters: pico_mb, the child's peak resident memory as the system counts it (ru_maxrss of a
+// fresh process: the program, its libraries and the whole load); hwm_mb, the same read from the
+// child itself; inicio_mb, what it held before the load began; carga_mb, the growth the load
+// caused; bytes_mb, the workbook as served; aceita and linhas, what the load gave.
+void BM_memoria_da_carga(benchmark::State& estado, const char* modo, const std::string& nome,
+                         Envio envio, int vezes) {
+    const Caso* c = caso(nome);
+    if (c == nullptr) {
+        estado.SkipWithError("não foi possível montar a planilha dentro do limite do download");
+        return;
+    }
+    const ArquivoTemporario& arquivo = envio == Envio::gzip ? c->comprimido : c->cru;
+    Medida medida;
+    for (auto _ : estado) {
+        medida = medir(modo, arquivo, envio, vezes);
+    }
+    if (!medida.terminou) {
+        estado.SkipWithError("a carga não terminou");
+        return;
+    }
+    constexpr double MB = 1024.0;
+    estado.counters["pico_mb"] = static_cast<double>(medida.maxrss_kb) / MB;
+    estado.counters["hwm_mb"] = static_cast<double>(medida.hwm_kb) / MB;
+    estado.counters["inicio_mb"] = static_cast<double>(medida.inicio_kb) / MB;
+    estado.counters["carga_mb"] = static_cast<double>(medida.hwm_kb - medida.inicio_kb) / MB;
+    estado.counters["bytes_mb"] = static_cast<double>(c->cru.tamanho) / (MB * MB);
+    estado.counters["aceita"] = medida.aceita ? 1.0 : 0.0;
+    estado.counters["linhas"] = static_cast<double>(medida.linhas);
+    if (!medida.falha.empty()) {
+        estado.SetLabel(medida.falha.substr(0, 100));
+    }
+}
+
+void registrar() {
+    const std::pair<const char*, Envio> envios[] = {{"com_tamanho", Envio::com_tamanho},
+                                                    {"em_pedacos", Envio::em_pedacos},
+                                                    {"gzip", Envio::gzip}};
+    for (const char* modo : {"nua", "janela"}) {
+        for (const char* nome : {"xfd1_a1200", "elementos_vazios", "densa_50mb", "pior_caso_50mb",
+                                 "servico_real_20000"}) {
+            for (const auto& [rotulo, envio] : envios) {
+                benchmark::RegisterBenchmark(
+                    ("BM_memoria_da_carga/" + std::string(modo) + "/" + nome + "/" + rotulo)
+                        .c_str(),
+                    [modo, nome, envio](benchmark::State& estado) {
+                        BM_memoria_da_carga(estado, modo, nome, envio, 1);
+                    })
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond);
+            }
+        }
+        // A second load while the first one's table is still held.
+        for (const char* nome : {"densa_50mb", "pior_caso_50mb"}) {
+            benchmark::RegisterBenchmark(
+                ("BM_memoria_da_recarga/" + std::string(modo) + "/" + nome + "/em_pedacos").c_str(),
+                [modo, nome](benchmark::State& estado) {
+                    BM_memoria_da_carga(estado, modo, nome, Envio::em_pedacos, 2);
+                })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--carga") == 0) {
+        const int vezes = std::atoi(argv[4]);
+        if (std::strcmp(argv[2], "janela") == 0) {
+            return carga_na_janela(argc, argv, argv[3], vezes);
+        }
+        return carga_nua(argv[3], vezes);
+    }
+    // Started again by path, so the child runs this very program.
+    char caminho[4096];
+    const ssize_t n = readlink("/proc/self/exe", caminho, sizeof caminho - 1);
+    if (n <= 0) {
+        std::fprintf(stderr, "não foi possível achar o próprio programa\n");
+        return 1;
+    }
+    programa.assign(caminho, static_cast<std::size_t>(n));
+    registrar();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -21,7 +21,7 @@ inline constexpr std::size_t MAX_LINHAS_PLANILHA = 1048576;
 // By default, refused before allocating: a sheet whose rows times width would pass this many
 // cells. Every row of the table is as wide as the widest, so this bounds the table (some 40
 // bytes a cell) whatever the sheet's shape; 20,000 draws of 32 columns are 640,000 cells.
-inline constexpr std::size_t MAX_CELULAS_PLANILHA = 2'000'000;
+inline constexpr std::size_t MAX_CELULAS_PLANILHA = 1'500'000;
 
 // Reads the first worksheet of an .xlsx workbook held in memory, found through the package's
 // relationships. Row 1 gives the column names (a number header becomes its decimal text, a

@@ -687,7 +687,7 @@ void TesteLeitorXlsx::grade_esparsa_recusada() {
     QVERIFY(bytes.size() < 2048);
     const QString mensagem = mensagem_de_erro(bytes, quinzola::MAX_PARTE_DESCOMPRIMIDA);
     QVERIFY2(mensagem.startsWith(QString::fromUtf8(PREFIXO)), qPrintable(mensagem));
-    QVERIFY2(mensagem.contains("planilha grande demais: mais de 2000000 células"),
+    QVERIFY2(mensagem.contains("planilha grande demais: mais de 1500000 células"),
              qPrintable(mensagem));
 }
 

@@ -32,7 +32,7 @@ struct OpcoesTransporte {
     // Certificate and host name are always verified.
     std::string arquivo_ca;
     // Tries in all. Only answers that a second request may mend are tried again: a flaky node's
-    // 404 or 5xx, a connection refused, reset or timed out.
+    // 404, 408, 429, 500, 502, 503 or 504, a connection refused, reset or timed out.
     int max_tentativas = 3;
     // The waits before the second and later tries; the last one repeats.
     std::vector<std::chrono::milliseconds> esperas = {std::chrono::seconds(1),

@@ -1,5 +1,7 @@
 #include "cadeia_incompleta.h"
 
+#include "liberador.h"
+
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -16,26 +18,7 @@ namespace quinzola {
 
 namespace {
 
-struct LiberaX509 {
-    void operator()(X509* c) const { X509_free(c); }
-};
-struct LiberaBio {
-    void operator()(BIO* b) const { BIO_free(b); }
-};
-struct LiberaLoja {
-    void operator()(X509_STORE* s) const { X509_STORE_free(s); }
-};
-struct LiberaContexto {
-    void operator()(X509_STORE_CTX* c) const { X509_STORE_CTX_free(c); }
-};
-struct LiberaPkcs7 {
-    void operator()(PKCS7* p) const { PKCS7_free(p); }
-};
-struct LiberaAia {
-    void operator()(AUTHORITY_INFO_ACCESS* a) const { AUTHORITY_INFO_ACCESS_free(a); }
-};
-
-using Certificado = std::unique_ptr<X509, LiberaX509>;
+using Certificado = Posse<X509, X509_free>;
 
 constexpr std::size_t MAX_ENDERECO = 2048;
 
@@ -112,8 +95,7 @@ Certificado ler_emissor(std::string_view bytes, X509* filho) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         return nullptr;
     }
-    std::unique_ptr<BIO, LiberaBio> bio(
-        BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
+    Posse<BIO, BIO_free> bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
     if (!bio) {
         return nullptr;
     }
@@ -129,8 +111,7 @@ Certificado ler_emissor(std::string_view bytes, X509* filho) {
     }
     ERR_clear_error();
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::unique_ptr<PKCS7, LiberaPkcs7> pacote(
-        d2i_PKCS7(nullptr, &p, static_cast<long>(bytes.size())));
+    Posse<PKCS7, PKCS7_free> pacote(d2i_PKCS7(nullptr, &p, static_cast<long>(bytes.size())));
     if (!pacote || PKCS7_type_is_signed(pacote.get()) == 0 || pacote->d.sign == nullptr) {
         ERR_clear_error();
         return nullptr;
@@ -175,8 +156,9 @@ std::string CadeiaIncompleta::endereco_do_emissor() const {
     if (!estado_->sem_emissor) {
         return {};
     }
-    std::unique_ptr<AUTHORITY_INFO_ACCESS, LiberaAia> aia(static_cast<AUTHORITY_INFO_ACCESS*>(
-        X509_get_ext_d2i(estado_->sem_emissor.get(), NID_info_access, nullptr, nullptr)));
+    Posse<AUTHORITY_INFO_ACCESS, AUTHORITY_INFO_ACCESS_free> aia(
+        static_cast<AUTHORITY_INFO_ACCESS*>(
+            X509_get_ext_d2i(estado_->sem_emissor.get(), NID_info_access, nullptr, nullptr)));
     if (!aia) {
         ERR_clear_error();
         return {};
@@ -215,8 +197,8 @@ std::string CadeiaIncompleta::aceitar(std::string_view bytes) {
 
     // On its own against the roots, with no partial chain: a self-made CA fails here, while in
     // the transfer's store it would be taken as a root.
-    std::unique_ptr<X509_STORE, LiberaLoja> loja(X509_STORE_new());
-    std::unique_ptr<X509_STORE_CTX, LiberaContexto> contexto(X509_STORE_CTX_new());
+    Posse<X509_STORE, X509_STORE_free> loja(X509_STORE_new());
+    Posse<X509_STORE_CTX, X509_STORE_CTX_free> contexto(X509_STORE_CTX_new());
     if (!loja || !contexto) {
         return "faltou memória para verificar o obtido";
     }

@@ -2,6 +2,7 @@
 
 #include "cadeia_incompleta.h"
 #include "leitor_xlsx.h"
+#include "liberador.h"
 
 #include <curl/curl.h>
 
@@ -62,19 +63,6 @@ constexpr std::size_t MAX_CITACAO = 60;
 constexpr std::size_t MAX_DETALHE = 140;
 // What is kept of a reason phrase as it arrives.
 constexpr std::size_t MAX_MOTIVO_BRUTO = 4 * MAX_CITACAO;
-
-struct LiberaEasy {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct LiberaLista {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-struct LiberaUrl {
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-struct LiberaTexto {
-    void operator()(char* t) const { curl_free(t); }
-};
 
 void iniciar_curl() {
     // Once per process; a function-local static is initialised thread-safely.
@@ -200,7 +188,7 @@ std::string msg_sem_intermediario(std::string_view motivo) {
 
 // The scheme is checked before any connection, so a refused address never reaches the network.
 void conferir_url(const std::string& url, bool permitir_http) {
-    std::unique_ptr<CURLU, LiberaUrl> partes(curl_url());
+    Posse<CURLU, curl_url_cleanup> partes(curl_url());
     if (!partes) {
         throw ErroFonte(MSG_URL_INVALIDA);
     }
@@ -212,7 +200,7 @@ void conferir_url(const std::string& url, bool permitir_http) {
     if (curl_url_get(partes.get(), CURLUPART_SCHEME, &bruto, 0) != CURLUE_OK) {
         throw ErroFonte(MSG_URL_INVALIDA);
     }
-    std::unique_ptr<char, LiberaTexto> esquema(bruto);
+    Posse<char, curl_free> esquema(bruto);
     const std::string_view e(esquema.get());
     if (e != "https" && !(permitir_http && e == "http")) {
         throw ErroFonte(MSG_URL_INSEGURA);
@@ -432,11 +420,11 @@ void executar(CURL* e, Transferencia& t) {
 // One GET of the workbook.
 Transferencia obter_planilha(const OpcoesTransporte& o, std::stop_token parar,
                              Relogio::time_point prazo, CadeiaIncompleta* cadeia) {
-    std::unique_ptr<CURL, LiberaEasy> easy(curl_easy_init());
+    Posse<CURL, curl_easy_cleanup> easy(curl_easy_init());
     if (!easy) {
         throw ErroFonte("não foi possível iniciar a conexão");
     }
-    std::unique_ptr<curl_slist, LiberaLista> cabecalhos;
+    Posse<curl_slist, curl_slist_free_all> cabecalhos;
     for (const char* c : {ACEITAR, IDIOMA, ORIGEM}) {
         curl_slist* l = curl_slist_append(cabecalhos.get(), c);
         if (l == nullptr) {
@@ -468,7 +456,7 @@ Transferencia obter_planilha(const OpcoesTransporte& o, std::stop_token parar,
 // soon, and itself verified before the chain may use it. Throws when it cannot be had.
 void completar_cadeia(CadeiaIncompleta& cadeia, const std::string& endereco,
                       const OpcoesTransporte& o, std::stop_token parar, Relogio::time_point prazo) {
-    std::unique_ptr<CURL, LiberaEasy> easy(curl_easy_init());
+    Posse<CURL, curl_easy_cleanup> easy(curl_easy_init());
     if (!easy) {
         throw ErroFonte("não foi possível iniciar a conexão");
     }

@@ -28,25 +28,11 @@ void anexar_texto(LeitorXml& xml, std::string& saida) {
 void anexar_texto_rico(LeitorXml& xml, std::string& saida) {
     const std::size_t profundidade = xml.profundidade();
     const std::size_t desde = saida.size();
-    for (;;) {
-        const Evento evento = xml.proximo();
-        if (evento == Evento::fim && xml.profundidade() < profundidade) {
-            break;
-        }
-        if (evento != Evento::inicio) {
-            continue;
-        }
+    while (xml.proximo_filho(profundidade)) {
         if (xml.nome() == "t") {
             anexar_texto(xml, saida);
         } else if (xml.nome() == "r") {
-            for (;;) {
-                const Evento dentro = xml.proximo();
-                if (dentro == Evento::fim && xml.profundidade() == profundidade) {
-                    break;
-                }
-                if (dentro != Evento::inicio) {
-                    continue;
-                }
+            while (xml.proximo_filho(profundidade + 1)) {
                 if (xml.nome() == "t") {
                     anexar_texto(xml, saida);
                 } else {

@@ -27,15 +27,9 @@ public:
 
     // After the inicio of <sheetData>: every <row> up to its fim.
     void ler_dados(LeitorXml& xml) {
+        const std::size_t pai = xml.profundidade();
         std::size_t linha_anterior = 0;
-        for (;;) {
-            const Evento evento = xml.proximo();
-            if (evento == Evento::fim && xml.profundidade() < 3) {
-                return;
-            }
-            if (evento != Evento::inicio) {
-                continue;
-            }
+        while (xml.proximo_filho(pai)) {
             if (xml.nome() != "row") {
                 xml.pular_elemento();
                 continue;
@@ -103,14 +97,7 @@ private:
     // After the inicio of <c>: its type and reference, and the text of its <v> and <is>.
     void ler_conteudo(LeitorXml& xml, ConteudoCelula& conteudo) {
         const std::size_t profundidade = xml.profundidade();
-        for (;;) {
-            const Evento evento = xml.proximo();
-            if (evento == Evento::fim && xml.profundidade() < profundidade) {
-                return;
-            }
-            if (evento != Evento::inicio) {
-                continue;
-            }
+        while (xml.proximo_filho(profundidade)) {
             if (xml.nome() == "v") {
                 // Nearly always one run of text, kept where it lies in the part.
                 conteudo.tem_v = true;
@@ -149,16 +136,10 @@ private:
 
     // After the inicio of <row>: its cells up to its fim.
     void ler_linha(LeitorXml& xml, std::vector<Celula>& destino) {
+        const std::size_t pai = xml.profundidade();
         std::size_t coluna_anterior = 0;
         bool primeira = true;
-        for (;;) {
-            const Evento evento = xml.proximo();
-            if (evento == Evento::fim && xml.profundidade() < 4) {
-                return;
-            }
-            if (evento != Evento::inicio) {
-                continue;
-            }
+        while (xml.proximo_filho(pai)) {
             if (xml.nome() != "c") {
                 xml.pular_elemento();
                 continue;

@@ -310,4 +310,16 @@ void LeitorXml::pular_elemento() {
     }
 }
 
+bool LeitorXml::proximo_filho(std::size_t pai) {
+    for (;;) {
+        const Evento evento = proximo();
+        if (evento == Evento::inicio) {
+            return true;
+        }
+        if (evento == Evento::fim_do_documento || (evento == Evento::fim && pilha_.size() < pai)) {
+            return false;
+        }
+    }
+}
+
 } // namespace quinzola::xlsx

@@ -54,6 +54,11 @@ public:
     // After inicio: goes past the element's whole content and its fim.
     void pular_elemento();
 
+    // Within the element at depth `pai`: moves to the inicio of its next child, passing over
+    // text, and gives false once the element's own fim has been read. Each child must be read to
+    // its fim, or passed with pular_elemento, before the next call.
+    bool proximo_filho(std::size_t pai);
+
 private:
     [[noreturn]] void malformado(const char* onde) const;
     Evento etiqueta_de_fim();

@@ -187,44 +187,32 @@ std::string texto_caminho(const fs::path& caminho) {
 
 std::string descrever_erro(std::error_code erro) {
     using std::errc;
-    if (erro == errc::permission_denied || erro == errc::operation_not_permitted) {
-        return "permissão negada";
-    }
-    if (erro == errc::no_such_file_or_directory) {
-        return "a pasta não existe";
-    }
-    if (erro == errc::not_a_directory) {
-        return "parte do caminho não é uma pasta";
-    }
-    if (erro == errc::is_a_directory) {
-        return "o destino é uma pasta";
-    }
-    if (erro == errc::no_space_on_device) {
-        return "não há espaço livre no disco";
-    }
-    if (erro == errc::read_only_file_system) {
-        return "o disco só permite leitura";
-    }
-    if (erro == errc::filename_too_long) {
-        return "o nome do arquivo é longo demais";
-    }
-    if (erro == errc::device_or_resource_busy || erro == errc::text_file_busy) {
-        return "o arquivo está em uso por outro programa";
-    }
-    if (erro == errc::too_many_files_open || erro == errc::too_many_files_open_in_system) {
-        return "há arquivos abertos demais";
-    }
-    if (erro == errc::io_error) {
-        return "erro de leitura ou gravação no disco";
-    }
-    if (erro == errc::not_enough_memory) {
-        return "memória insuficiente";
-    }
-    if (erro == errc::too_many_symbolic_link_levels) {
-        return "ligações simbólicas em excesso ou em ciclo";
-    }
-    if (erro == errc::cross_device_link) {
-        return "o arquivo temporário ficou em outro disco";
+    struct descricao {
+        errc codigo;
+        const char* texto;
+    };
+    static constexpr descricao descricoes[] = {
+        {errc::permission_denied, "permissão negada"},
+        {errc::operation_not_permitted, "permissão negada"},
+        {errc::no_such_file_or_directory, "a pasta não existe"},
+        {errc::not_a_directory, "parte do caminho não é uma pasta"},
+        {errc::is_a_directory, "o destino é uma pasta"},
+        {errc::no_space_on_device, "não há espaço livre no disco"},
+        {errc::read_only_file_system, "o disco só permite leitura"},
+        {errc::filename_too_long, "o nome do arquivo é longo demais"},
+        {errc::device_or_resource_busy, "o arquivo está em uso por outro programa"},
+        {errc::text_file_busy, "o arquivo está em uso por outro programa"},
+        {errc::too_many_files_open, "há arquivos abertos demais"},
+        {errc::too_many_files_open_in_system, "há arquivos abertos demais"},
+        {errc::io_error, "erro de leitura ou gravação no disco"},
+        {errc::not_enough_memory, "memória insuficiente"},
+        {errc::too_many_symbolic_link_levels, "ligações simbólicas em excesso ou em ciclo"},
+        {errc::cross_device_link, "o arquivo temporário ficou em outro disco"},
+    };
+    for (const auto& d : descricoes) {
+        if (erro == d.codigo) {
+            return d.texto;
+        }
     }
     return "erro do sistema " + std::to_string(erro.value()) + " (" + erro.message() + ")";
 }

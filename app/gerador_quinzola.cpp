@@ -78,8 +78,11 @@ QColor misturar(const QColor& cor, const QColor& fundo, double parte_fundo) {
 void pintar_botao(QPushButton* botao, const QString& cor) {
     const QColor fundo(cor);
     botao->setStyleSheet(
+        // No outline of the style's own: the ring around the button shows the focus, and the
+        // fill stays flat with it.
         QStringLiteral("QPushButton { background-color: %1; color: %2; border: none;"
-                       " border-radius: %3px; padding: %4px %5px; }"
+                       " border-radius: %3px; padding: %4px %5px; outline: none; }"
+                       "QPushButton:focus { background-color: %1; }"
                        "QPushButton:hover { background-color: %6; }"
                        "QPushButton:pressed { background-color: %7; }"
                        "QPushButton:disabled { background-color: %8; color: %9; }")

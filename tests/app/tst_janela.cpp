@@ -937,11 +937,23 @@ void TesteJanela::preenchimento_exato() {
     }
     QVERIFY(alvo->isVisible());
     QVERIFY(alvo->isEnabled());
-    // No focus ring on the sampled button.
-    alvo->clearFocus();
-    for (const QColor& amostra : preenchimento(alvo)) {
-        QVERIFY2(cor_proxima(amostra, QColor(cor), 2),
-                 qPrintable(QString("%1 mostra %2").arg(botao, amostra.name())));
+    // The same flat fill with and without the keyboard focus (the ring is drawn around it).
+    for (const bool com_foco : {false, true}) {
+        if (com_foco) {
+            // As after Tab: the style then draws its own focus marks unless told not to.
+            j.janela->setAttribute(Qt::WA_KeyboardFocusChange);
+            j.janela->activateWindow();
+            alvo->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(alvo->hasFocus());
+        } else {
+            alvo->clearFocus();
+        }
+        for (const QColor& amostra : preenchimento(alvo)) {
+            QVERIFY2(
+                cor_proxima(amostra, QColor(cor), 2),
+                qPrintable(QString("%1 %2 mostra %3")
+                               .arg(botao, com_foco ? "com foco" : "sem foco", amostra.name())));
+        }
     }
     // White text on the fill.
     const QImage img = imagem(alvo);

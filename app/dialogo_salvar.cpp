@@ -81,7 +81,11 @@ DialogoSalvar::DialogoSalvar(QWidget* pai, const QString& pasta_inicial, const Q
 
     auto* botoes = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
     botoes->button(QDialogButtonBox::Save)->setText(textos::BOTAO_SALVAR);
+    botoes->button(QDialogButtonBox::Save)->setObjectName("btn_salvar");
     botoes->button(QDialogButtonBox::Cancel)->setText(textos::BOTAO_CANCELAR);
+    botoes->button(QDialogButtonBox::Cancel)->setObjectName("btn_cancelar");
+    // Room for the whole focus ring around the buttons.
+    botoes->setContentsMargins(MARGEM_FOCO, MARGEM_FOCO, MARGEM_FOCO, MARGEM_FOCO);
 
     auto* grade = new QGridLayout(this);
     auto* rotulo_pasta = new QLabel(textos::ROTULO_PASTA, this);
@@ -104,6 +108,13 @@ DialogoSalvar::DialogoSalvar(QWidget* pai, const QString& pasta_inicial, const Q
         }
     });
     connect(lista_, &QTreeView::activated, this, &DialogoSalvar::ativar);
+    // Enter on a file reaches the default button by itself; a double click has to ask for it.
+    connect(lista_, &QTreeView::doubleClicked, this, [this](const QModelIndex& indice) {
+        if (indice.isValid() && !modelo_->isDir(indice)) {
+            campo_nome_->setText(modelo_->fileName(indice));
+            confirmar();
+        }
+    });
     connect(lista_, &QTreeView::clicked, this, [this](const QModelIndex& indice) {
         if (!modelo_->isDir(indice)) {
             campo_nome_->setText(modelo_->fileName(indice));
@@ -133,7 +144,6 @@ void DialogoSalvar::ativar(const QModelIndex& indice) {
         return;
     }
     campo_nome_->setText(modelo_->fileName(indice));
-    confirmar();
 }
 
 void DialogoSalvar::confirmar() {
@@ -151,6 +161,17 @@ void DialogoSalvar::confirmar() {
         modelo_->isDir(lista_->currentIndex())) {
         entrar(modelo_->filePath(lista_->currentIndex()));
         return;
+    }
+
+    // The folder field is what the player sees: a folder typed there and not yet opened is the
+    // one the file goes to.
+    const QString pasta_digitada = QDir::fromNativeSeparators(campo_pasta_->text().trimmed());
+    if (QDir(pasta_digitada).absolutePath() != QDir(pasta()).absolutePath()) {
+        if (!QFileInfo(pasta_digitada).isDir()) {
+            QMessageBox::warning(this, textos::TITULO_SALVAR, textos::PASTA_INEXISTENTE);
+            return;
+        }
+        entrar(pasta_digitada);
     }
 
     const QString nome = QDir::fromNativeSeparators(campo_nome_->text().trimmed());

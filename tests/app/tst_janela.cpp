@@ -349,6 +349,8 @@ private slots:
     void dialogo_de_salvar();
     void dialogo_de_salvar_lista_e_navega();
     void dialogo_de_salvar_pergunta_antes_de_substituir();
+    void dialogo_de_salvar_enter_na_lista_pergunta_uma_vez();
+    void dialogo_de_salvar_usa_a_pasta_mostrada();
     void resource_path_nas_duas_formas();
 };
 
@@ -1199,7 +1201,8 @@ void TesteJanela::foco_visivel_no_dialogo_de_salvar() {
     dialogo.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialogo));
     auto* nome = dialogo.findChild<QLineEdit*>("campo_nome");
-    for (const char* campo : {"campo_pasta", "lista_arquivos", "btn_acima"}) {
+    for (const char* campo :
+         {"campo_pasta", "lista_arquivos", "btn_acima", "btn_salvar", "btn_cancelar"}) {
         auto* alvo = dialogo.findChild<QWidget*>(campo);
         QVERIFY2(alvo, campo);
         const int claros = claros_com_o_foco(alvo, nome);
@@ -1433,6 +1436,52 @@ void TesteJanela::dialogo_de_salvar_pergunta_antes_de_substituir() {
         QCOMPARE(dialogo.isVisible(), !substituir);
         QCOMPARE(dialogo.arquivo(), substituir ? pasta.filePath("jogos.pdf") : QString());
     }
+}
+
+void TesteJanela::dialogo_de_salvar_enter_na_lista_pergunta_uma_vez() {
+    // Enter on an existing file in the list asks once; a No leaves the dialog open.
+    QTemporaryDir pasta;
+    QFile existente(pasta.filePath("jogos.pdf"));
+    QVERIFY(existente.open(QIODevice::WriteOnly));
+    existente.close();
+    DialogoSalvar dialogo(nullptr, pasta.path(), "pdf");
+    dialogo.show();
+    auto* lista = dialogo.findChild<QTreeView*>("lista_arquivos");
+    auto* modelo = lista->model();
+    QTRY_COMPARE(modelo->rowCount(lista->rootIndex()), 1);
+    lista->setFocus();
+    lista->setCurrentIndex(modelo->index(0, 0, lista->rootIndex()));
+    int perguntas = 0;
+    std::function<void()> responder = [&] {
+        if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++perguntas;
+            caixa->button(QMessageBox::No)->click();
+            // A second question would come while the first key press is still being handled.
+            QTimer::singleShot(0, responder);
+        }
+    };
+    QTimer::singleShot(0, responder);
+    QTest::keyClick(lista, Qt::Key_Return);
+    QApplication::processEvents();
+    QCOMPARE(perguntas, 1);
+    QVERIFY(dialogo.isVisible());
+    QCOMPARE(dialogo.arquivo(), QString());
+}
+
+void TesteJanela::dialogo_de_salvar_usa_a_pasta_mostrada() {
+    // A folder typed in the folder field and left without Enter is still where the file goes.
+    QTemporaryDir pasta;
+    QVERIFY(QDir(pasta.path()).mkdir("outra"));
+    DialogoSalvar dialogo(nullptr, pasta.path(), "pdf");
+    dialogo.show();
+    auto* campo_pasta = dialogo.findChild<QLineEdit*>("campo_pasta");
+    campo_pasta->setText(pasta.filePath("outra"));
+    auto* nome = dialogo.findChild<QLineEdit*>("campo_nome");
+    nome->setFocus();
+    nome->setText("jogos");
+    QTest::mouseClick(dialogo.findChild<QPushButton*>("btn_salvar"), Qt::LeftButton);
+    QCOMPARE(dialogo.result(), int(QDialog::Accepted));
+    QCOMPARE(dialogo.arquivo(), QDir(pasta.filePath("outra")).absoluteFilePath("jogos.pdf"));
 }
 
 namespace {

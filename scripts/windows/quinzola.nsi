@@ -1,7 +1,8 @@
 ; Quinzola's installer: for the current user, no administrator rights, a Start-menu shortcut
 ; and an uninstaller. "/S" installs silently.
 ; makensis -DVERSAO=1.0.0 -DORIGEM=<folder> -DLISTA=<file list> -DSAIDA=<setup.exe>
-Unicode true
+; A 64-bit installer for a 64-bit program; it also runs where no 32-bit layer is installed.
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
@@ -20,8 +21,8 @@ VIAddVersionKey /LANG=1046 "ProductVersion" "${VERSAO}"
 VIAddVersionKey /LANG=1046 "LegalCopyright" "Quinzola"
 
 !include "MUI2.nsh"
-!define MUI_ICON "${ORIGEM}\quinzola.ico"
-!define MUI_UNICON "${ORIGEM}\quinzola.ico"
+!define MUI_ICON "${ORIGEM}/quinzola.ico"
+!define MUI_UNICON "${ORIGEM}/quinzola.ico"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\quinzola.exe"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -33,7 +34,7 @@ VIAddVersionKey /LANG=1046 "LegalCopyright" "Quinzola"
 Section "Quinzola"
     SetShellVarContext current
     SetOutPath "$INSTDIR"
-    File /r "${ORIGEM}\*.*"
+    File /r "${ORIGEM}/*.*"
     WriteUninstaller "$INSTDIR\desinstalar.exe"
     CreateShortcut "$SMPROGRAMS\Quinzola.lnk" "$INSTDIR\quinzola.exe" "" "$INSTDIR\quinzola.ico" 0
     WriteRegStr HKCU "Software\Quinzola" "Pasta" "$INSTDIR"

@@ -1,9 +1,13 @@
 #include "tema.h"
 
+#include "recursos.h"
+
 #include <QApplication>
 #include <QColor>
+#include <QDir>
 #include <QFocusFrame>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
@@ -74,6 +78,24 @@ public:
 
 } // namespace
 
+namespace {
+
+// Windows has no Roboto of its own: the zip and the installer ship it in fonts/ beside the
+// program, loaded only when the system lacks it.
+void carregar_fontes_proprias() {
+    if (QFontDatabase::families().contains(QStringLiteral("Roboto"))) {
+        return;
+    }
+    const QDir pasta(resource_path(QStringLiteral("fonts")));
+    for (const QString& nome : pasta.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+        if (QFontDatabase::addApplicationFont(pasta.filePath(nome)) < 0) {
+            qWarning("Quinzola: could not load the font %s", qPrintable(nome));
+        }
+    }
+}
+
+} // namespace
+
 void aplicar_tema_escuro(QApplication& app) {
     app.setStyle(new EstiloQuinzola);
 
@@ -109,6 +131,7 @@ void aplicar_tema_escuro(QApplication& app) {
     }
     app.setPalette(paleta);
 
+    carregar_fontes_proprias();
     QFont fonte("Roboto");
     fonte.setPixelSize(13);
     app.setFont(fonte);

@@ -39,4 +39,8 @@ private:
     std::unique_ptr<Estado> estado_;
 };
 
+// The CURLOPT_SSL_OPTIONS bits that this system's TLS library needs beside the shared ones.
+// loja_do_sistema: the transfer trusts the system's certificate store, not a file of its own.
+long opcoes_tls_do_sistema(bool loja_do_sistema);
+
 } // namespace quinzola

@@ -240,4 +240,9 @@ bool CadeiaIncompleta::tem_intermediario() const {
     return static_cast<bool>(estado_->intermediario);
 }
 
+long opcoes_tls_do_sistema(bool) {
+    // libcurl's OpenSSL build already reads the system's store (ca-certificates).
+    return 0;
+}
+
 } // namespace quinzola

@@ -372,15 +372,10 @@ void configurar(CURL* e, Transferencia& t, const OpcoesTransporte& o, const std:
     if (!o.arquivo_ca.empty()) {
         definir(e, CURLOPT_CAINFO, o.arquivo_ca.c_str());
     }
-#ifdef _WIN32
-    // OpenSSL on Windows has no store of its own; use the system's.
-    constexpr long NATIVA = CURLSSLOPT_NATIVE_CA;
-#else
-    constexpr long NATIVA = 0;
-#endif
     // A certificate added to the store for building a chain must never end one.
     definir(e, CURLOPT_SSL_OPTIONS,
-            static_cast<long>(CURLSSLOPT_NO_PARTIALCHAIN) | (o.arquivo_ca.empty() ? NATIVA : 0L));
+            static_cast<long>(CURLSSLOPT_NO_PARTIALCHAIN) |
+                opcoes_tls_do_sistema(o.arquivo_ca.empty()));
     // Worker threads must not get signals from the resolver's time-outs.
     definir(e, CURLOPT_NOSIGNAL, 1L);
     definir(e, CURLOPT_CONNECTTIMEOUT_MS, std::min(o.tempo_conexao_s * 1000L, maximo_ms));

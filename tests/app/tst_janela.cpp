@@ -877,6 +877,16 @@ void TesteJanela::resource_path_nas_duas_formas() {
     QTemporaryDir trabalho;
     const QString bin = prefixo.filePath("bin");
 
+#ifdef _WIN32
+    // On Windows the resources sit beside the program, wherever it was started from.
+    QCOMPARE(resource_path("quinzola.ico", bin, trabalho.path()),
+             QDir(bin).absoluteFilePath("quinzola.ico"));
+    QCOMPARE(resource_path("sub/a.png", bin, trabalho.path()),
+             QDir(bin).absoluteFilePath("sub/a.png"));
+    QVERIFY(QDir(prefixo.path()).mkpath("share/quinzola"));
+    QCOMPARE(resource_path("quinzola.ico", bin, trabalho.path()),
+             QDir(bin).absoluteFilePath("quinzola.ico"));
+#else
     // Not installed: the working folder is the base.
     QCOMPARE(resource_path("quinzola.ico", bin, trabalho.path()),
              QDir(trabalho.path()).absoluteFilePath("quinzola.ico"));
@@ -887,6 +897,7 @@ void TesteJanela::resource_path_nas_duas_formas() {
     QVERIFY(QDir(prefixo.path()).mkpath("share/quinzola"));
     QCOMPARE(resource_path("quinzola.ico", bin, trabalho.path()),
              QDir(prefixo.filePath("share/quinzola")).absoluteFilePath("quinzola.ico"));
+#endif
 
     // A relative working folder is made absolute.
     const QString relativo = resource_path("x.ico", QString(), ".");

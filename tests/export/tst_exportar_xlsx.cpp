@@ -11,7 +11,9 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 using quinzola::salvar_xlsx;
 
@@ -42,21 +44,30 @@ std::optional<QByteArray> ler_parte(const QString& arquivo, const char* parte) {
 // Points the system's temporary folder elsewhere for the life of the object.
 class pasta_temporaria_do_sistema {
 public:
-    explicit pasta_temporaria_do_sistema(const QString& pasta)
-        : tinha_(qEnvironmentVariableIsSet("TMPDIR")), antes_(qgetenv("TMPDIR")) {
-        qputenv("TMPDIR", QFile::encodeName(pasta));
+    explicit pasta_temporaria_do_sistema(const QString& pasta) {
+        for (const char* nome : variaveis) {
+            antes_.push_back({qEnvironmentVariableIsSet(nome), qgetenv(nome)});
+            qputenv(nome, QFile::encodeName(pasta));
+        }
     }
     ~pasta_temporaria_do_sistema() {
-        if (tinha_) {
-            qputenv("TMPDIR", antes_);
-        } else {
-            qunsetenv("TMPDIR");
+        for (std::size_t i = 0; i < std::size(variaveis); ++i) {
+            if (antes_[i].first) {
+                qputenv(variaveis[i], antes_[i].second);
+            } else {
+                qunsetenv(variaveis[i]);
+            }
         }
     }
 
 private:
-    bool tinha_;
-    QByteArray antes_;
+    // Where the system's temporary folder comes from: GetTempPathW reads TMP, then TEMP.
+#ifdef _WIN32
+    static constexpr const char* variaveis[] = {"TMP", "TEMP"};
+#else
+    static constexpr const char* variaveis[] = {"TMPDIR"};
+#endif
+    std::vector<std::pair<bool, QByteArray>> antes_;
 };
 
 qsizetype ocorrencias(const QByteArray& texto, const char* trecho) {

@@ -15,6 +15,7 @@
 #include "fonte_https.h"
 #include "gerador_quinzola.h"
 #include "leitor_xlsx.h"
+#include "memoria_processo.h"
 #include "planilhas_teste.h"
 #include "tema.h"
 #include "textos.h"
@@ -55,24 +56,7 @@ namespace {
 
 // ---- The child: one load, and what it cost. ----
 
-// A "Vm...:" line of /proc/self/status, in KB.
-long status_kb(const char* campo) {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr) {
-        return -1;
-    }
-    long valor = -1;
-    char linha[256];
-    const std::size_t n = std::strlen(campo);
-    while (std::fgets(linha, sizeof linha, status) != nullptr) {
-        if (std::strncmp(linha, campo, n) == 0) {
-            valor = std::strtol(linha + n, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(status);
-    return valor;
-}
+using quinzola::bench::status_kb;
 
 // What the window keeps of a load.
 struct Janela {

@@ -3,6 +3,7 @@
 
 #include "fonte_resultados.h"
 #include "leitor_xlsx.h"
+#include "memoria_processo.h"
 #include "planilhas_teste.h"
 
 #include <benchmark/benchmark.h>
@@ -60,24 +61,7 @@ BENCHMARK(BM_ler_planilha_oficial)->Unit(benchmark::kMillisecond);
 // it. The child first gives back the free memory it inherited and resets its high-water mark,
 // so that the peak it reports is its own.
 
-// A "Vm...:" line of /proc/self/status, in KB.
-long status_kb(const char* campo) {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr) {
-        return -1;
-    }
-    long valor = -1;
-    char linha[256];
-    const std::size_t n = std::strlen(campo);
-    while (std::fgets(linha, sizeof linha, status) != nullptr) {
-        if (std::strncmp(linha, campo, n) == 0) {
-            valor = std::strtol(linha + n, nullptr, 10);
-            break;
-        }
-    }
-    std::fclose(status);
-    return valor;
-}
+using quinzola::bench::status_kb;
 
 bool zerar_pico() {
     FILE* limpar = std::fopen("/proc/self/clear_refs", "w");

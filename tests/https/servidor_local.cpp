@@ -54,8 +54,8 @@ ServidorLocal::~ServidorLocal() {
     }
 }
 
-bool ServidorLocal::ouvir() {
-    return servidor_->listen(QHostAddress::LocalHost, 0);
+bool ServidorLocal::ouvir(quint16 porta) {
+    return servidor_->listen(QHostAddress::LocalHost, porta);
 }
 
 QByteArray ServidorLocal::url(const QByteArray& caminho, const QByteArray& esquema,

@@ -35,7 +35,8 @@ public:
     explicit ServidorLocal(std::unique_ptr<QTcpServer> servidor = nullptr);
     ~ServidorLocal();
 
-    bool ouvir();
+    // On 127.0.0.1; port 0 takes any free one.
+    bool ouvir(quint16 porta = 0);
     quint16 porta() const { return servidor_->serverPort(); }
     // "<esquema>://<host>:<porta><caminho>"
     QByteArray url(const QByteArray& caminho = "/", const QByteArray& esquema = "http",

@@ -81,17 +81,30 @@ public:
 namespace {
 
 // Windows has no Roboto of its own: the zip and the installer ship it in fonts/ beside the
-// program, loaded only when the system lacks it.
+// program, loaded only when the system lacks it. The emoji the texts use come from Segoe UI
+// Emoji; where it is missing (Wine), from a font with just those emoji, shipped there too,
+// since the fallback found instead may hold bitmaps only, which Qt's GDI font engine cannot
+// draw: the whole text would vanish.
 void carregar_fontes_proprias() {
-    if (QFontDatabase::families().contains(QStringLiteral("Roboto"))) {
-        return;
-    }
+    const QStringList familias = QFontDatabase::families();
     const QDir pasta(resource_path(QStringLiteral("fonts")));
-    for (const QString& nome : pasta.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
-        if (QFontDatabase::addApplicationFont(pasta.filePath(nome)) < 0) {
-            qWarning("Quinzola: could not load the font %s", qPrintable(nome));
+    const auto carregar = [&pasta](const QString& filtro) {
+        for (const QString& nome : pasta.entryList({filtro}, QDir::Files)) {
+            if (QFontDatabase::addApplicationFont(pasta.filePath(nome)) < 0) {
+                qWarning("Quinzola: could not load the font %s", qPrintable(nome));
+            }
         }
+    };
+    if (!familias.contains(QStringLiteral("Roboto"))) {
+        carregar(QStringLiteral("Roboto-*.ttf"));
     }
+#ifdef Q_OS_WIN
+    if (!familias.contains(QStringLiteral("Segoe UI Emoji"))) {
+        carregar(QStringLiteral("emoji.ttf"));
+    }
+    QFont::insertSubstitutions(QStringLiteral("Roboto"),
+                               {QStringLiteral("Segoe UI Emoji"), QStringLiteral("Symbola")});
+#endif
 }
 
 } // namespace

@@ -43,4 +43,10 @@ private:
 // loja_do_sistema: the transfer trusts the system's certificate store, not a file of its own.
 long opcoes_tls_do_sistema(bool loja_do_sistema);
 
+// Called once a transfer's connection is up and before its request is sent: where this system's
+// TLS library may leave the server's certificate unchecked, checks it here against the system's
+// store and the address's host name. Empty when it passes or was checked already, otherwise why
+// it was refused, in Portuguese.
+std::string conferir_certificado_do_servidor(CURL* easy);
+
 } // namespace quinzola

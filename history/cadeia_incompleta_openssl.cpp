@@ -245,4 +245,9 @@ long opcoes_tls_do_sistema(bool) {
     return 0;
 }
 
+std::string conferir_certificado_do_servidor(CURL*) {
+    // OpenSSL checked the chain and the name during the handshake.
+    return {};
+}
+
 } // namespace quinzola

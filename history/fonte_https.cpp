@@ -252,11 +252,13 @@ struct Transferencia {
     bool grande_demais = false;
     bool nao_local = false;
     bool pagina = false;
+    // Why the server's certificate was refused before the request went out.
+    std::string certificado_recusado;
     char erro[CURL_ERROR_SIZE] = {};
 
     bool cancelada() const {
         // A transfer that ended by itself reports its own outcome.
-        return (rc == CURLE_ABORTED_BY_CALLBACK && !nao_local) ||
+        return (rc == CURLE_ABORTED_BY_CALLBACK && !nao_local && certificado_recusado.empty()) ||
                (rc == CURLE_OK && parar.stop_requested());
     }
 };
@@ -341,7 +343,8 @@ int ao_conectar(void* usuario, char* ip_remoto, char*, int, int) {
         t->nao_local = true;
         return CURL_PREREQFUNC_ABORT;
     }
-    return CURL_PREREQFUNC_OK;
+    t->certificado_recusado = conferir_certificado_do_servidor(t->easy);
+    return t->certificado_recusado.empty() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
 
 template <typename T> void definir(CURL* easy, CURLoption opcao, T valor) {
@@ -472,6 +475,9 @@ void completar_cadeia(CadeiaIncompleta& cadeia, const std::string& endereco,
     if (t.nao_local) {
         throw ErroFonte(MSG_NAO_LOCAL);
     }
+    if (!t.certificado_recusado.empty()) {
+        throw ErroFonte(msg_sem_intermediario(t.certificado_recusado));
+    }
     if (t.grande_demais || t.rc == CURLE_FILESIZE_EXCEEDED) {
         throw ErroFonte(msg_sem_intermediario("o obtido é grande demais (mais de " +
                                               texto_tamanho(o.max_intermediario) + ")"));
@@ -522,7 +528,7 @@ bool conexao_derrubada(long erro_so) {
 // Whether another try may get what this one did not. Certificates, refusals, wrong content and
 // the size cap stay as they are.
 bool vale_repetir(const Transferencia& t) {
-    if (t.nao_local || t.pagina) {
+    if (t.nao_local || t.pagina || !t.certificado_recusado.empty()) {
         return false;
     }
     // A flaky node's status counts, not the size of the error page it came with.
@@ -550,6 +556,9 @@ bool vale_repetir(const Transferencia& t) {
 std::string mensagem_falha(const Transferencia& t) {
     if (t.nao_local) {
         return MSG_NAO_LOCAL;
+    }
+    if (!t.certificado_recusado.empty()) {
+        return com_detalhe(MSG_CERTIFICADO, t.certificado_recusado);
     }
     if (t.grande_demais || t.rc == CURLE_FILESIZE_EXCEEDED) {
         // A refused status may also carry a big body; the status says more.

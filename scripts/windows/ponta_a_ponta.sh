@@ -1,66 +1,179 @@
 #!/usr/bin/env bash
-# Usage: ponta_a_ponta.sh <quinzola-*-win64.zip> [screenshot.png]
-# Unzips the Windows package, starts quinzola.exe under Wine on a virtual display, waits for its
-# "Quinzola" window, closes it as a window manager would and expects exit code 0.
+# Usage: ponta_a_ponta.sh <quinzola-*-win64.zip> <servidor_substituto> [screenshot.png]
+# Unzips the Windows package and runs quinzola.exe under Wine on a virtual display, with the
+# results service's address answered by a local stand-in over HTTPS, as a player would:
+#   1. a certificate from an authority the system does not trust: the load is refused before
+#      any request goes out;
+#   2. a trusted certificate for another name: refused the same way;
+#   3. a trusted certificate for the service's name: the load succeeds and the generator's
+#      button comes on.
+# Each time the window is closed as a window manager would, and the program must exit with 0.
+#
+# It runs in its own network and mount namespaces: the service's name resolves to 127.0.0.1
+# only there, the stand-in's root is the only one the system's store holds there, and no
+# packet can leave the machine.
 set -euo pipefail
+eu="$(realpath "$0")"
 zip="$(realpath "$1")"
-captura="${2:-}"
+servidor="$(realpath "$2")"
+captura="${3:+$(realpath -m "$3")}"
 aqui="$(cd "$(dirname "$0")" && pwd)"
 raiz="$(cd "$aqui/../.." && pwd)"
+host_servico=servicebus2.caixa.gov.br
+
+if [ -z "${QUINZOLA_ISOLADO:-}" ]; then
+    isolar=(unshare --mount --net --fork)
+    # Without root, a user namespace grants the same inside it.
+    [ "$(id -u)" -eq 0 ] || isolar+=(--map-root-user)
+    QUINZOLA_ISOLADO=1 exec "${isolar[@]}" bash "$eu" "$zip" "$servidor" "$captura"
+fi
 
 if [ -z "${QUINZOLA_DENTRO_DO_XVFB:-}" ]; then
-    QUINZOLA_DENTRO_DO_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-        bash "$0" "$zip" "$captura"
-fi
-
-pasta="$(mktemp -d)"
-trap 'rm -rf "$pasta"' EXIT
-unzip -q "$zip" -d "$pasta"
-exe="$(find "$pasta" -name quinzola.exe | head -1)"
-
-# Only what the package holds: no DLL folders on the path.
-unset QUINZOLA_WINE_DLLS QT_QPA_PLATFORM QT_PLUGIN_PATH
-"$aqui/wine-executar" "$exe" &
-pid=$!
-if [ -n "$captura" ]; then
-    # Screenshot once the window is up and has drawn its first frame.
-    (/usr/bin/python3 - "$captura" <<'PY'
-import subprocess, sys, time
-from Xlib import display
-fim = time.monotonic() + 120
-d = display.Display()
-def tem(j):
-    for f in j.query_tree().children:
-        try:
-            if f.get_wm_name() == "Quinzola":
-                return True
-        except Exception:
-            pass
-        if tem(f):
-            return True
-    return False
-while time.monotonic() < fim and not tem(d.screen().root):
-    time.sleep(0.5)
-time.sleep(8)
-subprocess.run(["import", "-window", "root", sys.argv[1]], check=False)
+    # The loopback of a new network namespace starts down.
+    /usr/bin/python3 - <<'PY'
+import fcntl, socket, struct
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+pedido = struct.pack("16sH", b"lo", 0)
+flags = struct.unpack("16sH", fcntl.ioctl(s, 0x8913, pedido))[1]  # SIOCGIFFLAGS
+fcntl.ioctl(s, 0x8914, struct.pack("16sH", b"lo", flags | 0x1))  # SIOCSIFFLAGS, IFF_UP
 PY
-    ) || true
+    pasta="$(mktemp -d)"
+    trap 'rm -rf "$pasta"' EXIT
+    # The service's name, and only it, points at this machine.
+    { cat /etc/hosts 2>/dev/null || true; echo "127.0.0.1 $host_servico"; } >"$pasta/hosts"
+    mount --bind "$pasta/hosts" /etc/hosts
+
+    # A root, a leaf for the service's name under it, a leaf for another name under it, and a
+    # self-made certificate for the service's name.
+    cd "$pasta"
+    ossl() { openssl "$@" 2>/dev/null; }
+    ossl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+        -subj "/CN=Raiz de teste do Quinzola" -keyout raiz.key -out raiz.pem \
+        -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign"
+    folha() { # NAME HOST
+        ossl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj "/CN=$2" \
+            -keyout "$1.key" -out "$1.csr"
+        printf '%s\n' "subjectAltName=DNS:$2" "extendedKeyUsage=serverAuth" \
+            "basicConstraints=CA:FALSE" >"$1.ext"
+        ossl x509 -req -in "$1.csr" -CA raiz.pem -CAkey raiz.key -set_serial "$RANDOM$RANDOM" \
+            -days 2 -extfile "$1.ext" -out "$1.pem"
+    }
+    folha valido "$host_servico"
+    folha outro_nome outro.nome.test
+    ossl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+        -subj "/CN=$host_servico" -addext "subjectAltName=DNS:$host_servico" \
+        -keyout nao_confiavel.key -out nao_confiavel.pem
+    # Wine's certificate store takes its roots from the system's bundle.
+    mkdir -p "$pasta/certs" /etc/ssl/certs
+    cp raiz.pem "$pasta/certs/ca-certificates.crt"
+    mount --bind "$pasta/certs" /etc/ssl/certs
+    cd /
+    QUINZOLA_PASTA="$pasta" QUINZOLA_DENTRO_DO_XVFB=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        bash "$eu" "$zip" "$servidor" "$captura"
+    exit $?
 fi
-if ! /usr/bin/python3 "$raiz/tests/install/fechar_janela.py" Quinzola 120; then
-    kill -9 "$pid" 2>/dev/null || true
-    echo "FALHA: the window did not appear or could not be closed"
+
+pasta="$QUINZOLA_PASTA"
+# Only what the package holds: no DLL folders on the path, no Qt settings from this machine.
+unset QUINZOLA_WINE_DLLS WINEPATH QT_QPA_PLATFORM QT_PLUGIN_PATH
+for v in $(compgen -e); do [[ "$v" == WINEQT_* ]] && unset "$v"; done
+unzip -q "$zip" -d "$pasta/pacote"
+exe="$(find "$pasta/pacote" -name quinzola.exe | head -1)"
+
+# A Wine of its own: its explorer must know this display, and its store this root.
+export WINEPREFIX="$pasta/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineboot -u >/dev/null 2>&1 || true
+wineserver -p 60 2>/dev/null || true
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+falha() {
+    echo "FALHA: $*"
     exit 1
-fi
-for _ in $(seq 1 600); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "FALHA: quinzola.exe did not end within 60 s of its window closing"
-    kill -9 "$pid"
-    exit 1
-fi
-codigo=0
-wait "$pid" || codigo=$?
-echo "quinzola.exe exited with $codigo"
-exit "$codigo"
+}
+
+# Colour of the window's pixel at X,Y (window coordinates) as #rrggbb.
+cor() {
+    local janela="$1" x="$2" y="$3"
+    import -window "$janela" -crop "1x1+$x+$y" -depth 8 txt:- 2>/dev/null |
+        awk 'NR==2 {print $3}'
+}
+
+# Waits up to $2 seconds for a visible window titled exactly $1; prints its id.
+esperar_janela() {
+    local fim=$((SECONDS + $2)) id
+    while ((SECONDS < fim)); do
+        id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)"
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.5
+    done
+    return 1
+}
+
+# Where the controls are, in the window's own coordinates (it opens 850x850): the load button
+# and an empty spot inside the generator's button.
+carregar_xy=(425 107)
+gerar_xy=(300 355)
+
+# caso NAME CERTIFICATE: runs the program against the stand-in serving CERTIFICATE; NAME is
+# "recusa" or "carga".
+caso() {
+    local nome="$1" cert="$2"
+    local log="$pasta/servidor-$nome.log"
+    "$servidor" "$pasta/$cert.pem" "$pasta/$cert.key" 443 300 >"$log" 2>&1 &
+    local pid_servidor=$!
+    for _ in $(seq 1 100); do grep -q '^pronto' "$log" && break; sleep 0.1; done
+    grep -q '^pronto' "$log" || falha "the stand-in did not start: $(cat "$log")"
+
+    (cd "$(dirname "$exe")" && exec /usr/lib/wine/wine64 "$exe") &
+    local pid=$!
+    local janela
+    janela="$(esperar_janela Quinzola 120)" || falha "[$cert] no window titled 'Quinzola'"
+    sleep 2
+    local antes
+    antes="$(cor "$janela" "${gerar_xy[@]}")"
+    xdotool mousemove --window "$janela" "${carregar_xy[@]}" click 1
+
+    if [ "$nome" = recusa ]; then
+        local erro
+        erro="$(esperar_janela Erro 90)" || falha "[$cert] no 'Erro' box after the load"
+        grep -q '^GET' "$log" && falha "[$cert] a request went out before the certificate was refused"
+        echo "[$cert] refused, and no request was sent"
+        xdotool key --window "$erro" Return
+        sleep 1
+    else
+        local fim=$((SECONDS + 90)) depois="$antes"
+        while ((SECONDS < fim)); do
+            depois="$(cor "$janela" "${gerar_xy[@]}")"
+            [ "$depois" != "$antes" ] && break
+            esperar_janela Erro 1 >/dev/null && falha "[$cert] the load failed: an 'Erro' box"
+        done
+        grep -q '^GET' "$log" || falha "[$cert] the stand-in got no request"
+        [ "$depois" != "$antes" ] || falha "[$cert] the generator's button stayed as it was ($antes)"
+        echo "[$cert] loaded: $(grep -m1 '^GET' "$log"); the generator's button went from $antes to $depois"
+        if [ -n "$captura" ]; then
+            sleep 2
+            import -window root "$captura"
+        fi
+    fi
+
+    /usr/bin/python3 "$raiz/tests/install/fechar_janela.py" Quinzola 30 ||
+        falha "[$cert] the window could not be closed"
+    for _ in $(seq 1 600); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -9 "$pid"
+        falha "[$cert] quinzola.exe did not end within 60 s of its window closing"
+    fi
+    local codigo=0
+    wait "$pid" || codigo=$?
+    kill "$pid_servidor" 2>/dev/null || true
+    wait "$pid_servidor" 2>/dev/null || true
+    [ "$codigo" -eq 0 ] || falha "[$cert] quinzola.exe exited with $codigo"
+    echo "[$cert] quinzola.exe exited with 0"
+}
+
+caso recusa nao_confiavel
+caso recusa outro_nome
+caso carga valido

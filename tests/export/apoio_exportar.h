@@ -50,8 +50,10 @@ inline bool gravar_arquivo(const QString& caminho, const QByteArray& bytes) {
            arquivo.write(bytes) == bytes.size();
 }
 
+// Through UTF-16, as the window does: on Windows a narrow string would be read in the ANSI code
+// page and lose every letter outside it.
 inline std::filesystem::path caminho(const QString& texto) {
-    return std::filesystem::path(texto.toStdString());
+    return std::filesystem::path(texto.toStdU16String());
 }
 
 } // namespace apoio

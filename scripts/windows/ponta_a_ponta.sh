@@ -113,6 +113,7 @@ esperar_janela() {
 # and an empty spot inside the generator's button.
 carregar_xy=(425 107)
 gerar_xy=(300 355)
+azul='#1F6AA5'
 
 # caso NAME CERTIFICATE: runs the program against the stand-in serving CERTIFICATE; NAME is
 # "recusa" or "carga".
@@ -141,30 +142,49 @@ caso() {
         xdotool key --window "$erro" Return
         sleep 1
     else
+        # Disabled until a load succeeds, then in the blue theme's colour.
+        [ "$antes" != "$azul" ] || falha "[$cert] the generator's button was on before the load"
         local fim=$((SECONDS + 90)) depois="$antes"
         while ((SECONDS < fim)); do
             depois="$(cor "$janela" "${gerar_xy[@]}")"
-            [ "$depois" != "$antes" ] && break
+            [ "$depois" = "$azul" ] && break
             esperar_janela Erro 1 >/dev/null && falha "[$cert] the load failed: an 'Erro' box"
         done
         grep -q '^GET' "$log" || falha "[$cert] the stand-in got no request"
-        [ "$depois" != "$antes" ] || falha "[$cert] the generator's button stayed as it was ($antes)"
+        [ "$depois" = "$azul" ] || falha "[$cert] the generator's button is $depois, not $azul"
+        sleep 2
+        esperar_janela Erro 1 >/dev/null && falha "[$cert] an 'Erro' box after the load"
         echo "[$cert] loaded: $(grep -m1 '^GET' "$log"); the generator's button went from $antes to $depois"
         if [ -n "$captura" ]; then
-            sleep 2
             import -window root "$captura"
         fi
     fi
 
-    /usr/bin/python3 "$raiz/tests/install/fechar_janela.py" Quinzola 30 ||
-        falha "[$cert] the window could not be closed"
-    for _ in $(seq 1 600); do
+    # Wine's X11 driver now and then drops a close request that comes just as the window's
+    # state changes (a box closing, focus moving; there is no window manager here), and the
+    # window stays as it was: as a user would, ask again, at most three times.
+    local pedido
+    for pedido in 1 2 3; do
+        /usr/bin/python3 "$raiz/tests/install/fechar_janela.py" Quinzola 30 ||
+            falha "[$cert] the window could not be closed"
+        for _ in $(seq 1 200); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$pid" 2>/dev/null || break
+        xdotool search --onlyvisible --name '^Quinzola$' >/dev/null 2>&1 || break
+        echo "[$cert] the window is still open 20 s after close request $pedido"
+    done
+    for _ in $(seq 1 400); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     if kill -0 "$pid" 2>/dev/null; then
+        echo "windows still titled Quinzola: $(xdotool search --name '^Quinzola$' 2>/dev/null | wc -l)"
+        WINEDEBUG=-all timeout 60 /usr/lib/wine/wine64 winedbg --command "bt all" 2>&1 |
+            awk '/^Backtracing/ {p = /quinzola.exe/} p' | cut -c1-220 | head -200
         kill -9 "$pid"
-        falha "[$cert] quinzola.exe did not end within 60 s of its window closing"
+        falha "[$cert] quinzola.exe did not end after its window was closed"
     fi
     local codigo=0
     wait "$pid" || codigo=$?

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUuid>
 
 #include <algorithm>
 #include <atomic>
@@ -36,6 +37,16 @@
 #include <functional>
 #include <mutex>
 
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 using namespace quinzola;
 
 namespace {
@@ -43,6 +54,53 @@ namespace {
 // Set in the environment of the child process that saves through the real dialogs.
 constexpr const char* VARIAVEL_FILHO = "QUINZOLA_TESTE_SALVAR";
 constexpr const char* VARIAVEL_DESTINO = "QUINZOLA_TESTE_DESTINO";
+
+#ifdef Q_OS_WIN
+// Qt keeps its per-user settings in the registry here, not in a file under the home folder.
+// The child process sees this key, under the real HKEY_CURRENT_USER, as its HKEY_CURRENT_USER.
+constexpr const char* VARIAVEL_REGISTRO = "QUINZOLA_TESTE_REGISTRO";
+
+std::wstring largo(const QString& texto) {
+    return texto.toStdWString();
+}
+
+bool chave_existe(const QString& caminho) {
+    HKEY chave = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, largo(caminho).c_str(), 0, KEY_READ, &chave) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(chave);
+    return true;
+}
+
+// Makes the key HKEY_CURRENT_USER for the rest of this process.
+bool redirecionar_usuario(const QString& caminho) {
+    HKEY chave = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, largo(caminho).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &chave, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    const bool feito = RegOverridePredefKey(HKEY_CURRENT_USER, chave) == ERROR_SUCCESS;
+    RegCloseKey(chave);
+    return feito;
+}
+
+// A key of the test's own, removed with everything under it when the test ends.
+struct ChaveDeTeste {
+    QString caminho =
+        "Software\\QuinzolaTestes\\" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+    ~ChaveDeTeste() {
+        const LSTATUS apagada = RegDeleteTreeW(HKEY_CURRENT_USER, largo(caminho).c_str());
+        if (apagada != ERROR_SUCCESS && apagada != ERROR_FILE_NOT_FOUND) {
+            qWarning("could not remove the test key %s: %ld", qPrintable(caminho), long(apagada));
+        }
+        // Left when another test still uses it.
+        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QuinzolaTestes");
+    }
+};
+#endif
 
 struct Caixa {
     QString tipo;
@@ -197,8 +255,8 @@ QString cor_texto(QWidget* widget) {
 
 // What a screen reader says for the control.
 QString nome_lido(QWidget* widget) {
-    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(widget);
-    return interface ? interface->text(QAccessible::Name) : QString();
+    QAccessibleInterface* acessivel = QAccessible::queryAccessibleInterface(widget);
+    return acessivel ? acessivel->text(QAccessible::Name) : QString();
 }
 
 QImage imagem(QWidget* widget) {
@@ -438,6 +496,9 @@ void TesteJanela::titulo_tamanho_e_abas() {
     QCOMPARE(area->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(area->size(), QSize(780, 280));
     QVERIFY(QFontInfo(area->font()).fixedPitch());
+    // Roboto everywhere else, the system's or the copy shipped beside the program.
+    QCOMPARE(QFontInfo(j.achar<QLabel>("label_stats")->font()).family(), QString("Roboto"));
+    QCOMPARE(QFontInfo(j.achar<QPushButton>("btn_gerar")->font()).family(), QString("Roboto"));
     // Every control can be told apart by a screen reader.
     for (const char* nome :
          {"entry_qtd", "slider_num", "slider_pares", "entry_conferir", "txt_resultado"}) {
@@ -1309,6 +1370,11 @@ void TesteJanela::salvar_nao_deixa_configuracao() {
     ambiente.insert("QT_QPA_PLATFORM", "offscreen");
     ambiente.insert(VARIAVEL_FILHO, modo);
     ambiente.insert(VARIAVEL_DESTINO, destino.path());
+#ifdef Q_OS_WIN
+    ChaveDeTeste registro;
+    QVERIFY(!chave_existe(registro.caminho));
+    ambiente.insert(VARIAVEL_REGISTRO, registro.caminho);
+#endif
     QProcess filho;
     filho.setProcessEnvironment(ambiente);
     filho.start(QCoreApplication::applicationFilePath(), {});
@@ -1326,11 +1392,22 @@ void TesteJanela::salvar_nao_deixa_configuracao() {
     while (it.hasNext()) {
         deixados << QDir(casa.path()).relativeFilePath(it.next());
     }
+#ifdef Q_OS_WIN
+    // Where QSettings(UserScope, "QtProject") writes on Windows.
+    const bool deixou_no_registro = chave_existe(registro.caminho + "\\Software\\QtProject");
+    if (casa_vazia) {
+        QVERIFY2(deixados.isEmpty(), qPrintable(deixados.join(", ")));
+        QVERIFY(!deixou_no_registro);
+    } else {
+        QVERIFY(deixou_no_registro);
+    }
+#else
     if (casa_vazia) {
         QVERIFY2(deixados.isEmpty(), qPrintable(deixados.join(", ")));
     } else {
         QVERIFY2(deixados.contains("config/QtProject.conf"), qPrintable(deixados.join(", ")));
     }
+#endif
 }
 
 void TesteJanela::dialogo_de_salvar_data() {
@@ -1569,6 +1646,14 @@ int salvar_de_verdade(const QString& modo, const QString& destino) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+    // Before Qt reads or writes anything of the user's.
+    if (qEnvironmentVariableIsSet(VARIAVEL_REGISTRO) &&
+        !redirecionar_usuario(qEnvironmentVariable(VARIAVEL_REGISTRO))) {
+        qWarning("could not redirect HKEY_CURRENT_USER");
+        return 4;
+    }
+#endif
     QApplication app(argc, argv);
     aplicar_tema_escuro(app);
     if (qEnvironmentVariableIsSet(VARIAVEL_FILHO)) {

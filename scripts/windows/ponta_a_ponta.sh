@@ -137,8 +137,9 @@ caso() {
     if [ "$nome" = recusa ]; then
         local erro
         erro="$(esperar_janela Erro 90)" || falha "[$cert] no 'Erro' box after the load"
+        grep -q '^TLS' "$log" || falha "[$cert] the program never reached the stand-in"
         grep -q '^GET' "$log" && falha "[$cert] a request went out before the certificate was refused"
-        echo "[$cert] refused, and no request was sent"
+        echo "[$cert] refused after the handshake, and no request was sent"
         xdotool key --window "$erro" Return
         sleep 1
     else

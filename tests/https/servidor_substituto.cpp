@@ -2,8 +2,8 @@
 // cannot be told another address: it answers every GET with a workbook in the official shape.
 //
 // Usage: servidor_substituto CERTIFICADO.pem CHAVE.pem PORTA NUM_SORTEIOS
-// Listens on 127.0.0.1:PORTA, prints "pronto" once it does, then one line per request:
-// "GET <path> -> 200 <bytes>". Runs until killed.
+// Listens on 127.0.0.1:PORTA, prints "pronto" once it does, then "TLS <n>" as each handshake
+// begins and one line per request: "GET <path> -> 200 <bytes>". Runs until killed.
 
 #include "servidor_local.h"
 
@@ -14,6 +14,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -82,5 +83,16 @@ int main(int argc, char** argv) {
     }
     std::printf("pronto %u\n", static_cast<unsigned>(servidor.porta()));
     std::fflush(stdout);
+    // A client that refuses the certificate after the handshake sends nothing; the handshake
+    // is still seen here.
+    int apertos = 0;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        for (; apertos < servidor.apertos(); ++apertos) {
+            std::printf("TLS %d\n", apertos + 1);
+        }
+        std::fflush(stdout);
+    });
+    vigia.start(50);
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "servidor_local.h"
 
 #include <QHostAddress>
+#include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -52,6 +53,16 @@ ServidorLocal::~ServidorLocal() {
     for (QTcpSocket* s : recebido_.keys()) {
         s->abort();
     }
+}
+
+std::unique_ptr<QTcpServer> ouvinte_tls(const QSslCertificate& certificado, const QSslKey& chave) {
+    auto ssl = std::make_unique<QSslServer>();
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(certificado);
+    config.setPrivateKey(chave);
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);
+    ssl->setSslConfiguration(config);
+    return ssl;
 }
 
 bool ServidorLocal::ouvir(quint16 porta) {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 
 #include <functional>
@@ -62,6 +64,10 @@ private:
     int apertos_ = 0;
     int derrubar_apertos_ = 0;
 };
+
+// A TLS listener for ServidorLocal that sends its certificate alone, without any chain, and
+// asks nothing of its clients.
+std::unique_ptr<QTcpServer> ouvinte_tls(const QSslCertificate& certificado, const QSslKey& chave);
 
 // Builders of raw responses.
 QByteArray resposta_http(int status, const QByteArray& corpo,

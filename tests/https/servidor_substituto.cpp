@@ -11,9 +11,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
 #include <QTimer>
 
 #include <cstdio>
@@ -55,13 +52,7 @@ int main(int argc, char** argv) {
     const std::string planilha = quinzola::teste::planilha_oficial(num_sorteios);
     const QByteArray corpo(planilha.data(), static_cast<qsizetype>(planilha.size()));
 
-    auto ssl = std::make_unique<QSslServer>();
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(certificado);
-    config.setPrivateKey(chave);
-    config.setPeerVerifyMode(QSslSocket::VerifyNone);
-    ssl->setSslConfiguration(config);
-    ServidorLocal servidor(std::move(ssl));
+    ServidorLocal servidor(ouvinte_tls(certificado, chave));
     servidor.responder([&](const Pedido& pedido) {
         Resposta r;
         if (pedido.metodo == "GET") {

@@ -428,13 +428,7 @@ std::unique_ptr<ServidorLocal> TesteFonteHttps::servidor_tls() {
 // Sends its own certificate alone, without any chain.
 std::unique_ptr<ServidorLocal> TesteFonteHttps::servidor_tls(const QSslCertificate& certificado,
                                                              const QSslKey& chave) {
-    auto ssl = std::make_unique<QSslServer>();
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(certificado);
-    config.setPrivateKey(chave);
-    config.setPeerVerifyMode(QSslSocket::VerifyNone);
-    ssl->setSslConfiguration(config);
-    return std::make_unique<ServidorLocal>(std::move(ssl));
+    return std::make_unique<ServidorLocal>(ouvinte_tls(certificado, chave));
 }
 
 void TesteFonteHttps::sucesso_data() {

@@ -48,32 +48,19 @@ long opcoes_tls_do_sistema(bool loja_do_sistema) {
 
 namespace {
 
-void liberar_url(CURLU* u) {
-    curl_url_cleanup(u);
-}
-void liberar_texto(char* t) {
-    curl_free(t);
-}
-void liberar_certificado(const CERT_CONTEXT* c) {
-    CertFreeCertificateContext(c);
-}
-void liberar_cadeia(const CERT_CHAIN_CONTEXT* c) {
-    CertFreeCertificateChain(c);
-}
-
 // The host of the address being fetched, as Windows wants it for the name check.
 std::wstring host_da_transferencia(CURL* easy) {
     const char* url = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || url == nullptr) {
         return {};
     }
-    Posse<CURLU, liberar_url> partes(curl_url());
+    Posse<CURLU, curl_url_cleanup> partes(curl_url());
     char* host_bruto = nullptr;
     if (!partes || curl_url_set(partes.get(), CURLUPART_URL, url, 0) != CURLUE_OK ||
         curl_url_get(partes.get(), CURLUPART_HOST, &host_bruto, 0) != CURLUE_OK) {
         return {};
     }
-    Posse<char, liberar_texto> host(host_bruto);
+    Posse<char, curl_free> host(host_bruto);
     std::string h = host.get();
     // An IPv6 literal comes in brackets.
     if (h.size() > 2 && h.front() == '[' && h.back() == ']') {
@@ -134,7 +121,7 @@ std::string conferir_certificado_do_servidor(CURL* easy) {
         folha_bruta == nullptr) {
         return "o servidor não apresentou certificado";
     }
-    Posse<const CERT_CONTEXT, liberar_certificado> folha(folha_bruta);
+    Posse<const CERT_CONTEXT, CertFreeCertificateContext> folha(folha_bruta);
     std::wstring host = host_da_transferencia(easy);
     if (host.empty()) {
         return "o endereço do servidor não pôde ser lido";
@@ -153,7 +140,7 @@ std::string conferir_certificado_do_servidor(CURL* easy) {
         cadeia_bruta == nullptr) {
         return "a cadeia de certificados não pôde ser montada";
     }
-    Posse<const CERT_CHAIN_CONTEXT, liberar_cadeia> cadeia(cadeia_bruta);
+    Posse<const CERT_CHAIN_CONTEXT, CertFreeCertificateChain> cadeia(cadeia_bruta);
 
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
     ssl.cbSize = sizeof ssl;

@@ -37,6 +37,13 @@ QByteArray inicio_do_formato(const QString& formato) {
     return formato == "xlsx" ? QByteArray("PK") : QByteArray("%PDF-");
 }
 
+// The rows of a test that runs once per format.
+void linhas_por_formato() {
+    QTest::addColumn<QString>("formato");
+    QTest::addRow("xlsx") << "xlsx";
+    QTest::addRow("pdf") << "pdf";
+}
+
 const QByteArray anterior = "conteúdo anterior, que deve sobreviver intacto";
 const std::string novo = "conteúdo novo, gravado por inteiro";
 
@@ -420,9 +427,6 @@ void tst_gravacao_segura::temporario_nunca_mais_aberto_que_o_final_data() {
 }
 
 void tst_gravacao_segura::temporario_nunca_mais_aberto_que_o_final() {
-#ifdef _WIN32
-    QSKIP("Windows keeps access rights in inherited lists, not in permission bits");
-#else
     QFETCH(int, modo_anterior);
     QFETCH(int, mascara);
     QFETCH(int, modo_final);
@@ -456,13 +460,10 @@ void tst_gravacao_segura::temporario_nunca_mais_aberto_que_o_final() {
     }
     QCOMPARE(vistos, 5);
     QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
-#endif
 }
 
 void tst_gravacao_segura::substituto_mantem_permissoes_do_anterior_data() {
-    QTest::addColumn<QString>("formato");
-    QTest::addRow("xlsx") << "xlsx";
-    QTest::addRow("pdf") << "pdf";
+    linhas_por_formato();
 }
 
 void tst_gravacao_segura::substituto_mantem_permissoes_do_anterior() {
@@ -484,9 +485,6 @@ void tst_gravacao_segura::substituto_mantem_permissoes_do_anterior() {
 }
 
 void tst_gravacao_segura::substituto_mantem_dono_e_grupo() {
-#ifdef _WIN32
-    QSKIP("Windows keeps owners in access lists, not in the file's own record");
-#else
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.pdf");
@@ -516,7 +514,6 @@ void tst_gravacao_segura::substituto_mantem_dono_e_grupo() {
     QCOMPARE(visto.passos[2].dono, long(dono));
     QCOMPARE(visto.passos[2].grupo, long(grupo));
     QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
-#endif
 }
 
 void tst_gravacao_segura::grupo_alheio_nao_ganha_acesso_data() {
@@ -530,9 +527,6 @@ void tst_gravacao_segura::grupo_alheio_nao_ganha_acesso_data() {
 }
 
 void tst_gravacao_segura::grupo_alheio_nao_ganha_acesso() {
-#ifdef _WIN32
-    QSKIP("Windows keeps access rights in inherited lists, not in permission bits");
-#else
     QFETCH(int, modo_anterior);
     QFETCH(int, modo_final);
     // The user's own file, but of a group (root's) the user is not in.
@@ -566,7 +560,6 @@ void tst_gravacao_segura::grupo_alheio_nao_ganha_acesso() {
         }
     }
     QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
-#endif
 }
 
 void tst_gravacao_segura::ligacao_simbolica_atualiza_o_arquivo_apontado_data() {
@@ -764,9 +757,7 @@ void tst_gravacao_segura::falha_ao_gravar_no_lugar() {
 }
 
 void tst_gravacao_segura::arquivo_protegido_fica_como_estava_data() {
-    QTest::addColumn<QString>("formato");
-    QTest::addRow("xlsx") << "xlsx";
-    QTest::addRow("pdf") << "pdf";
+    linhas_por_formato();
 }
 
 void tst_gravacao_segura::arquivo_protegido_fica_como_estava() {
@@ -786,15 +777,10 @@ void tst_gravacao_segura::arquivo_protegido_fica_como_estava() {
 }
 
 void tst_gravacao_segura::pasta_trancada_sem_arquivo_anterior_data() {
-    QTest::addColumn<QString>("formato");
-    QTest::addRow("xlsx") << "xlsx";
-    QTest::addRow("pdf") << "pdf";
+    linhas_por_formato();
 }
 
 void tst_gravacao_segura::pasta_trancada_sem_arquivo_anterior() {
-#ifdef _WIN32
-    QSKIP("folder permission bits are a POSIX matter");
-#else
     COMO_USUARIO_COMUM();
     QFETCH(QString, formato);
     QTemporaryDir pasta;
@@ -808,19 +794,13 @@ void tst_gravacao_segura::pasta_trancada_sem_arquivo_anterior() {
     QVERIFY(motivo);
     QVERIFY2(texto(motivo).contains("permissão negada"), motivo->c_str());
     QCOMPARE(apoio::conteudo_da_pasta(trancada), QStringList{});
-#endif
 }
 
 void tst_gravacao_segura::pasta_trancada_com_arquivo_gravavel_data() {
-    QTest::addColumn<QString>("formato");
-    QTest::addRow("xlsx") << "xlsx";
-    QTest::addRow("pdf") << "pdf";
+    linhas_por_formato();
 }
 
 void tst_gravacao_segura::pasta_trancada_com_arquivo_gravavel() {
-#ifdef _WIN32
-    QSKIP("folder permission bits are a POSIX matter");
-#else
     COMO_USUARIO_COMUM();
     QFETCH(QString, formato);
     QTemporaryDir pasta;
@@ -849,19 +829,13 @@ void tst_gravacao_segura::pasta_trancada_com_arquivo_gravavel() {
     QCOMPARE(inode_de(destino), inode);
     QCOMPARE(modo_de(destino), 0640u);
     QCOMPARE(apoio::conteudo_da_pasta(trancada), QStringList{"jogos." + formato});
-#endif
 }
 
 void tst_gravacao_segura::pasta_trancada_com_arquivo_protegido_data() {
-    QTest::addColumn<QString>("formato");
-    QTest::addRow("xlsx") << "xlsx";
-    QTest::addRow("pdf") << "pdf";
+    linhas_por_formato();
 }
 
 void tst_gravacao_segura::pasta_trancada_com_arquivo_protegido() {
-#ifdef _WIN32
-    QSKIP("folder permission bits are a POSIX matter");
-#else
     COMO_USUARIO_COMUM();
     QFETCH(QString, formato);
     QTemporaryDir pasta;
@@ -879,7 +853,6 @@ void tst_gravacao_segura::pasta_trancada_com_arquivo_protegido() {
     QVERIFY2(texto(motivo).contains("protegido contra gravação"), motivo->c_str());
     QCOMPARE(apoio::ler_arquivo(destino), anterior);
     QCOMPARE(apoio::conteudo_da_pasta(trancada), QStringList{"jogos." + formato});
-#endif
 }
 
 QTEST_GUILESS_MAIN(tst_gravacao_segura)

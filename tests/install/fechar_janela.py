@@ -44,7 +44,10 @@ def main():
     evento = protocol.event.ClientMessage(
         window=janela, client_type=protocolos, data=(32, [apagar, X.CurrentTime, 0, 0, 0]))
     janela.send_event(evento)
-    tela.flush()
+    # A round trip before exiting: the X server drops the requests of a client it finds gone
+    # (hung up) before it has read them, which a busy server often does when the sender exits
+    # right after a flush.
+    tela.sync()
     return 0
 
 

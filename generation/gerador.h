@@ -1,6 +1,7 @@
 #pragma once
 
 #include "carga.h"
+#include "consultas.h"
 #include "jogo.h"
 #include "tabela.h"
 
@@ -34,9 +35,9 @@ struct ResultadoGeracao {
     int tentativas = 0;
 };
 
-// One candidate: n_dezenas distinct numbers of 1..25, every such set equally likely.
-// Consumes the engine the same way whatever the outcome; throws std::invalid_argument
-// when n_dezenas is outside 0..25.
+// One candidate: n_dezenas distinct numbers of 1..25, every such set equally likely. Draws one
+// number of NumeracaoConjuntos(n_dezenas) from the engine, as gerar_jogos draws each attempt;
+// throws std::invalid_argument when n_dezenas is outside 0..25.
 Mascara sortear_candidato(int n_dezenas, MotorAleatorio& motor);
 
 // The bet of a mask, ascending.

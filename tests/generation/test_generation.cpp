@@ -123,6 +123,8 @@ private slots:
     void candidato_subconjuntos_uniformes();
     void candidato_frequencias_data();
     void candidato_frequencias();
+    void candidato_pares_data();
+    void candidato_pares();
     void tamanho_invalido_data();
     void tamanho_invalido();
     void mascara_em_jogo_data();
@@ -130,6 +132,8 @@ private slots:
 
     void pares_impossiveis_data();
     void pares_impossiveis();
+    void tamanhos_extremos_data();
+    void tamanhos_extremos();
     void jogos_validos_data();
     void jogos_validos();
     void doze_pares();
@@ -316,6 +320,56 @@ void TesteGeracao::candidato_frequencias() {
     }
 }
 
+void TesteGeracao::candidato_pares_data() {
+    QTest::addColumn<int>("n");
+    for (int n = 15; n <= 20; ++n) {
+        QTest::newRow(qPrintable(QString::number(n))) << n;
+    }
+}
+
+void TesteGeracao::candidato_pares() {
+    // The evens count of a uniform set is hypergeometric: C(12, k) C(13, n - k) / C(25, n).
+    QFETCH(int, n);
+    constexpr int sorteios = 60000;
+    const auto binomial = [](int a, int b) {
+        double c = 1;
+        for (int i = 1; i <= b; ++i) {
+            c = c * (a - b + i) / i;
+        }
+        return b < 0 || b > a ? 0.0 : c;
+    };
+    MotorAleatorio motor(4000 + static_cast<unsigned>(n));
+    std::vector<int> vezes(13, 0);
+    for (int i = 0; i < sorteios; ++i) {
+        ++vezes[static_cast<std::size_t>(pares_na_mascara(sortear_candidato(n, motor)))];
+    }
+    // Counts expected below 5 are pooled into one cell.
+    double qui_quadrado = 0;
+    double esperado_raros = 0;
+    int raros = 0;
+    int celulas = 0;
+    for (int k = 0; k <= 12; ++k) {
+        const double esperado = sorteios * binomial(12, k) * binomial(13, n - k) / binomial(25, n);
+        const int obtido = vezes[static_cast<std::size_t>(k)];
+        if (esperado == 0) {
+            QCOMPARE(obtido, 0);
+        } else if (esperado < 5) {
+            esperado_raros += esperado;
+            raros += obtido;
+        } else {
+            qui_quadrado += (obtido - esperado) * (obtido - esperado) / esperado;
+            ++celulas;
+        }
+    }
+    if (esperado_raros > 0) {
+        qui_quadrado += (raros - esperado_raros) * (raros - esperado_raros) / esperado_raros;
+        ++celulas;
+    }
+    // At most 12 degrees of freedom: mean 12, deviation about 4.9; seven deviations of slack.
+    QVERIFY2(celulas >= 5, qPrintable(QString::number(celulas)));
+    QVERIFY2(qui_quadrado < 47, qPrintable(QString::number(qui_quadrado)));
+}
+
 void TesteGeracao::tamanho_invalido_data() {
     QTest::addColumn<int>("n");
     QTest::newRow("-1") << -1;
@@ -367,6 +421,43 @@ void TesteGeracao::pares_impossiveis() {
     const auto resultado = gerar_jogos({10000, n, pares, true}, {}, motor);
     QVERIFY(resultado.jogos.empty());
     QCOMPARE(resultado.tentativas, 10000);
+}
+
+void TesteGeracao::tamanhos_extremos_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("pares");
+    QTest::addColumn<int>("qtd");
+    QTest::addColumn<QList<QList<int>>>("possiveis");
+    QList<int> todas;
+    for (int d = 1; d <= 25; ++d) {
+        todas << d;
+    }
+    QList<QList<int>> cada_par;
+    for (int d = 2; d <= 24; d += 2) {
+        cada_par << QList<int>{d};
+    }
+    // Sets this size with this evens count: the generation ends when all of them are kept, or
+    // after every attempt when fewer than asked for exist.
+    QTest::newRow("nenhuma dezena") << 0 << 0 << 3 << QList<QList<int>>{{}};
+    QTest::newRow("as 25") << 25 << 12 << 3 << QList<QList<int>>{todas};
+    QTest::newRow("as 25 com 11 pares") << 25 << 11 << 3 << QList<QList<int>>{};
+    QTest::newRow("uma dezena par") << 1 << 1 << 12 << cada_par;
+}
+
+void TesteGeracao::tamanhos_extremos() {
+    QFETCH(int, n);
+    QFETCH(int, pares);
+    QFETCH(int, qtd);
+    QFETCH(QList<QList<int>>, possiveis);
+    MotorAleatorio motor(2525);
+    const auto resultado = gerar_jogos({qtd, n, pares, true}, {}, motor);
+    QList<QList<int>> obtidos;
+    for (const Jogo& jogo : resultado.jogos) {
+        obtidos << QList<int>(jogo.begin(), jogo.end());
+    }
+    std::sort(obtidos.begin(), obtidos.end());
+    QCOMPARE(obtidos, possiveis);
+    QCOMPARE(resultado.tentativas < MAX_TENTATIVAS, possiveis.size() == qtd);
 }
 
 void TesteGeracao::jogos_validos_data() {

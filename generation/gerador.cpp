@@ -47,13 +47,7 @@ Mascara sortear_candidato(int n_dezenas, MotorAleatorio& motor) {
 }
 
 Jogo jogo_da_mascara(Mascara mascara) {
-    Jogo jogo;
-    jogo.reserve(static_cast<std::size_t>(std::popcount(mascara)));
-    while (mascara != 0) {
-        jogo.push_back(std::countr_zero(mascara) + 1);
-        mascara &= mascara - 1;
-    }
-    return jogo;
+    return Jogo::da_mascara(mascara);
 }
 
 ResultadoGeracao gerar_jogos(const ParametrosGeracao& parametros,

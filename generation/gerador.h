@@ -40,7 +40,7 @@ struct ResultadoGeracao {
 // throws std::invalid_argument when n_dezenas is outside 0..25.
 Mascara sortear_candidato(int n_dezenas, MotorAleatorio& motor);
 
-// The bet of a mask, ascending.
+// The bet of a mask; a bit above the 25th throws std::invalid_argument.
 Jogo jogo_da_mascara(Mascara mascara);
 
 // Draws uniform candidates until qtd_alvo distinct bets pass the filters or MAX_TENTATIVAS

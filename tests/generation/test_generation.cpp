@@ -129,6 +129,10 @@ private slots:
     void tamanho_invalido();
     void mascara_em_jogo_data();
     void mascara_em_jogo();
+    void jogo_como_lista_data();
+    void jogo_como_lista();
+    void jogo_invalido_data();
+    void jogo_invalido();
 
     void pares_impossiveis_data();
     void pares_impossiveis();
@@ -402,6 +406,68 @@ void TesteGeracao::mascara_em_jogo() {
     QFETCH(QList<int>, jogo);
     const Jogo obtido = jogo_da_mascara(mascara);
     QCOMPARE(QList<int>(obtido.begin(), obtido.end()), jogo);
+}
+
+void TesteGeracao::jogo_como_lista_data() {
+    QTest::addColumn<QList<int>>("numeros");
+    QTest::addColumn<uint>("mascara");
+    QTest::newRow("vazio") << QList<int>{} << 0u;
+    QTest::newRow("só a 1") << QList<int>{1} << 1u;
+    QTest::newRow("só a 25") << QList<int>{25} << (1u << 24);
+    QList<int> todas;
+    for (int d = 1; d <= 25; ++d) {
+        todas << d;
+    }
+    QTest::newRow("as 25") << todas << 0x1FFFFFFu;
+    QTest::newRow("pares") << QList<int>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24} << 0xAAAAAAu;
+    QTest::newRow("quinze") << QList<int>{3, 4, 5, 7, 9, 10, 11, 13, 16, 17, 19, 20, 21, 22, 25}
+                            << 0x13D975Cu;
+}
+
+void TesteGeracao::jogo_como_lista() {
+    QFETCH(QList<int>, numeros);
+    QFETCH(uint, mascara);
+    const Jogo jogo(numeros.begin(), numeros.end());
+    QCOMPARE(jogo.mascara(), Mascara{mascara});
+    QVERIFY(jogo == jogo_da_mascara(mascara));
+    QCOMPARE(static_cast<qsizetype>(jogo.size()), numeros.size());
+    QCOMPARE(jogo.empty(), numeros.isEmpty());
+    QCOMPARE(QList<int>(jogo.begin(), jogo.end()), numeros);
+    QCOMPARE(jogo.numeros(), std::vector<int>(numeros.begin(), numeros.end()));
+    for (qsizetype i = 0; i < numeros.size(); ++i) {
+        QCOMPARE(jogo[static_cast<std::size_t>(i)], numeros[i]);
+    }
+    if (!numeros.isEmpty()) {
+        QCOMPARE(jogo.front(), numeros.front());
+        QCOMPARE(jogo.back(), numeros.back());
+    }
+    QCOMPARE(numeros_dos_jogos({jogo, Jogo{}, jogo}),
+             (std::vector<std::vector<int>>{jogo.numeros(), {}, jogo.numeros()}));
+    // Any other list makes another bet.
+    QList<int> outra = numeros;
+    if (outra.isEmpty()) {
+        outra << 7;
+    } else {
+        outra.removeLast();
+    }
+    QVERIFY(Jogo(outra.begin(), outra.end()) != jogo);
+}
+
+void TesteGeracao::jogo_invalido_data() {
+    QTest::addColumn<QList<int>>("numeros");
+    QTest::newRow("zero") << QList<int>{0, 1, 2};
+    QTest::newRow("26") << QList<int>{1, 26};
+    QTest::newRow("negativo") << QList<int>{-1, 3};
+    QTest::newRow("repetido") << QList<int>{1, 2, 2, 3};
+    QTest::newRow("fora de ordem") << QList<int>{1, 3, 2};
+    QTest::newRow("enorme") << QList<int>{1, 1000000};
+}
+
+void TesteGeracao::jogo_invalido() {
+    QFETCH(QList<int>, numeros);
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Jogo(numeros.begin(), numeros.end()));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, jogo_da_mascara(1u << 25));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, jogo_da_mascara(0xFFFFFFFFu));
 }
 
 void TesteGeracao::pares_impossiveis_data() {

@@ -9,16 +9,18 @@ namespace quinzola {
 
 namespace {
 
-// Scales the top half of one output of the engine into 0..total-1, with Lemire's method: the
-// few outputs that would favour some numbers are drawn again, so every number is equally likely.
-std::uint32_t sortear_numero(std::uint32_t total, MotorAleatorio& motor) {
-    const std::uint32_t descartados = (0u - total) % total;
-    for (;;) {
-        const std::uint64_t produto = (motor() >> 32) * total;
-        if (static_cast<std::uint32_t>(produto) >= descartados) {
-            return static_cast<std::uint32_t>(produto >> 32);
+// Scales the top half of one output of the engine into 0..total-1 with Lemire's method: the few
+// outputs that would favour some numbers are drawn again, so every number is equally likely. The
+// division that finds them runs only when one may be at hand.
+inline std::uint32_t sortear_numero(std::uint32_t total, MotorAleatorio& motor) {
+    std::uint64_t produto = (motor() >> 32) * total;
+    if (static_cast<std::uint32_t>(produto) < total) {
+        const std::uint32_t descartados = (0u - total) % total;
+        while (static_cast<std::uint32_t>(produto) < descartados) {
+            produto = (motor() >> 32) * total;
         }
     }
+    return static_cast<std::uint32_t>(produto >> 32);
 }
 
 } // namespace

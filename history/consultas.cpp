@@ -39,6 +39,9 @@ constexpr Tabelas montar_tabelas() {
             t.binomial[n][k] = t.binomial[n - 1][k - 1] + (k < n ? t.binomial[n - 1][k] : 0);
         }
     }
+    for (std::size_t j = 0; j <= 13; ++j) {
+        t.inverso_impares[j] = (std::uint64_t{1} << 40) / t.binomial[13][j] + 1;
+    }
     for (std::size_t n = 0; n <= TOTAL_DEZENAS; ++n) {
         std::uint32_t inicio = 0;
         for (std::size_t pares = 0; pares <= 12; ++pares) {

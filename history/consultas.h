@@ -28,6 +28,9 @@ struct Tabelas {
     std::array<std::uint16_t, 1 << 13> lugar_impares;
     std::array<std::uint16_t, 13 + 2> inicio_impares;
     std::array<std::array<std::uint32_t, 26>, 26> binomial;
+    // For each C(13, j), a multiplier whose product with a number below 2^24, shifted right by
+    // 40, is the quotient by C(13, j): exact, since C(13, j) <= 1716 < 2^16.
+    std::array<std::uint64_t, 13 + 1> inverso_impares;
     // For each set size, where the sets with k evens begin; the last entry is the total.
     std::array<std::array<std::uint32_t, 12 + 2>, 26> inicio_grupo;
 };
@@ -87,9 +90,9 @@ public:
         using namespace numeracao_detalhe;
         const auto p = static_cast<std::size_t>(pares);
         const auto impares = static_cast<std::size_t>(n_ - pares);
-        const std::uint32_t por_pares = TABELAS.binomial[13][impares];
-        const std::uint32_t lugar_pares = i / por_pares;
-        const std::uint32_t lugar_impares = i - lugar_pares * por_pares;
+        const auto lugar_pares =
+            static_cast<std::uint32_t>((i * TABELAS.inverso_impares[impares]) >> 40);
+        const std::uint32_t lugar_impares = i - lugar_pares * TABELAS.binomial[13][impares];
         return espalhar(TABELAS.impares[TABELAS.inicio_impares[impares] + lugar_impares]) |
                espalhar(TABELAS.pares[TABELAS.inicio_pares[p] + lugar_pares]) << 1;
     }

@@ -3,11 +3,11 @@
 #include "carga.h"
 #include "consultas.h"
 #include "jogo.h"
+#include "motor.h"
 #include "tabela.h"
 
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +15,6 @@
 namespace quinzola {
 
 inline constexpr int MAX_TENTATIVAS = 10000;
-
-using MotorAleatorio = std::mt19937_64;
 
 // The quantity field: empty gives 1; otherwise an optionally signed whole decimal number of any
 // length with optional blanks around it, clamped to 0..MAX_TENTATIVAS (no more can be made).

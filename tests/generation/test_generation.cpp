@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -118,6 +119,9 @@ private slots:
     void sorteios_data();
     void sorteios();
     void sorteios_varias_linhas();
+
+    void motor_data();
+    void motor();
 
     void candidato_subconjuntos_uniformes_data();
     void candidato_subconjuntos_uniformes();
@@ -264,6 +268,31 @@ void TesteGeracao::sorteios_varias_linhas() {
                  "Bola10", "Bola11", "Bola12", "Bola13", "Bola14", "Inexistente"});
     QVERIFY(so_quatorze.mascaras.contains(0x3FFFu));
     QVERIFY(!so_quatorze.mascaras.contains(0x7FFFu));
+}
+
+void TesteGeracao::motor_data() {
+    QTest::addColumn<quint64>("semente");
+    QTest::addColumn<QList<quint64>>("saidas");
+    // From a separate implementation of splitmix64 and xoshiro256** as their authors publish them.
+    QTest::newRow("0") << quint64{0}
+                       << QList<quint64>{0x99EC5F36CB75F2B4u, 0xBF6E1F784956452Au,
+                                         0x1A5F849D4933E6E0u};
+    QTest::newRow("1") << quint64{1}
+                       << QList<quint64>{0xB3F2AF6D0FC710C5u, 0x853B559647364CEAu,
+                                         0x92F89756082A4514u};
+    QTest::newRow("2^64 - 1") << ~quint64{0}
+                              << QList<quint64>{0x8F5520D52A7EAD08u, 0xC476A018CAA1802Du,
+                                                0x81DE31C0D260469Eu};
+}
+
+void TesteGeracao::motor() {
+    static_assert(std::uniform_random_bit_generator<MotorAleatorio>);
+    QFETCH(quint64, semente);
+    QFETCH(QList<quint64>, saidas);
+    MotorAleatorio motor(semente);
+    for (const quint64 esperada : saidas) {
+        QCOMPARE(quint64{motor()}, esperada);
+    }
 }
 
 void TesteGeracao::candidato_subconjuntos_uniformes_data() {

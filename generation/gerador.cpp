@@ -1,9 +1,8 @@
 #include "gerador.h"
 
 #include <algorithm>
-#include <bit>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace quinzola {
 
@@ -75,7 +74,7 @@ ResultadoGeracao gerar_jogos(const ParametrosGeracao& parametros,
         if (i >= quantidade) {
             continue;
         }
-        if (filtrar && sorteios.mascaras.contem(15, numero)) {
+        if (filtrar && sorteios.mascaras.contem(numeracao.dezenas(), numero)) {
             continue;
         }
         std::uint64_t& palavra = aceitos[i / 64];

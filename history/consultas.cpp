@@ -39,18 +39,18 @@ constexpr Tabelas montar_tabelas() {
             t.binomial[n][k] = t.binomial[n - 1][k - 1] + (k < n ? t.binomial[n - 1][k] : 0);
         }
     }
-    for (std::size_t j = 0; j <= 13; ++j) {
-        t.inverso_impares[j] = (std::uint64_t{1} << 40) / t.binomial[13][j] + 1;
+    for (std::size_t j = 0; j <= TOTAL_IMPARES; ++j) {
+        t.inverso_impares[j] = (std::uint64_t{1} << 40) / t.binomial[TOTAL_IMPARES][j] + 1;
     }
     for (std::size_t n = 0; n <= TOTAL_DEZENAS; ++n) {
         std::uint32_t inicio = 0;
-        for (std::size_t pares = 0; pares <= 12; ++pares) {
+        for (std::size_t pares = 0; pares <= TOTAL_PARES; ++pares) {
             t.inicio_grupo[n][pares] = inicio;
-            if (pares <= n && n - pares <= 13) {
-                inicio += t.binomial[12][pares] * t.binomial[13][n - pares];
+            if (pares <= n && n - pares <= TOTAL_IMPARES) {
+                inicio += t.binomial[TOTAL_PARES][pares] * t.binomial[TOTAL_IMPARES][n - pares];
             }
         }
-        t.inicio_grupo[n][12 + 1] = inicio;
+        t.inicio_grupo[n][TOTAL_PARES + 1] = inicio;
     }
     return t;
 }
@@ -72,7 +72,7 @@ std::uint32_t NumeracaoConjuntos::numero(Mascara conjunto) const noexcept {
     const int pares = std::popcount(conjunto & DEZENAS_PARES);
     const auto impares = static_cast<std::size_t>(n_ - pares);
     return inicio(pares) +
-           TABELAS.lugar_pares[juntar(conjunto >> 1)] * TABELAS.binomial[13][impares] +
+           TABELAS.lugar_pares[juntar(conjunto >> 1)] * TABELAS.binomial[TOTAL_IMPARES][impares] +
            TABELAS.lugar_impares[juntar(conjunto)];
 }
 

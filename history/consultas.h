@@ -2,6 +2,7 @@
 
 #include "tabela.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,9 @@
 namespace quinzola {
 
 inline constexpr int TOTAL_DEZENAS = 25;
+// 2, 4, ..., 24 and 1, 3, ..., 25.
+inline constexpr int TOTAL_PARES = 12;
+inline constexpr int TOTAL_IMPARES = 13;
 inline constexpr Mascara TODAS_AS_DEZENAS = (Mascara{1} << TOTAL_DEZENAS) - 1;
 // Numbers 2, 4, ..., 24 sit on the odd bits.
 inline constexpr Mascara DEZENAS_PARES = 0xAAAAAAu;
@@ -21,18 +25,18 @@ namespace numeracao_detalhe {
 // the patterns grouped by how many numbers they hold and ascending within a group, where each
 // pattern stands in its group, and binomial coefficients.
 struct Tabelas {
-    std::array<std::uint16_t, 1 << 12> pares;
-    std::array<std::uint16_t, 1 << 12> lugar_pares;
-    std::array<std::uint16_t, 12 + 2> inicio_pares;
-    std::array<std::uint16_t, 1 << 13> impares;
-    std::array<std::uint16_t, 1 << 13> lugar_impares;
-    std::array<std::uint16_t, 13 + 2> inicio_impares;
-    std::array<std::array<std::uint32_t, 26>, 26> binomial;
+    std::array<std::uint16_t, 1 << TOTAL_PARES> pares;
+    std::array<std::uint16_t, 1 << TOTAL_PARES> lugar_pares;
+    std::array<std::uint16_t, TOTAL_PARES + 2> inicio_pares;
+    std::array<std::uint16_t, 1 << TOTAL_IMPARES> impares;
+    std::array<std::uint16_t, 1 << TOTAL_IMPARES> lugar_impares;
+    std::array<std::uint16_t, TOTAL_IMPARES + 2> inicio_impares;
+    std::array<std::array<std::uint32_t, TOTAL_DEZENAS + 1>, TOTAL_DEZENAS + 1> binomial;
     // For each C(13, j), a multiplier whose product with a number below 2^24, shifted right by
     // 40, is the quotient by C(13, j): exact, since C(13, j) <= 1716 < 2^16.
-    std::array<std::uint64_t, 13 + 1> inverso_impares;
+    std::array<std::uint64_t, TOTAL_IMPARES + 1> inverso_impares;
     // For each set size, where the sets with k evens begin; the last entry is the total.
-    std::array<std::array<std::uint32_t, 12 + 2>, 26> inicio_grupo;
+    std::array<std::array<std::uint32_t, TOTAL_PARES + 2>, TOTAL_DEZENAS + 1> inicio_grupo;
 };
 
 extern const Tabelas TABELAS;
@@ -65,15 +69,15 @@ public:
     explicit NumeracaoConjuntos(int n);
 
     int dezenas() const noexcept { return n_; }
-    std::uint32_t total() const noexcept { return grupos()[12 + 1]; }
+    std::uint32_t total() const noexcept { return grupos()[TOTAL_PARES + 1]; }
 
     // The sets holding `pares` evens are numbered from inicio(pares), quantidade(pares) of them;
     // none when a set of this size cannot hold that many.
     std::uint32_t inicio(int pares) const noexcept {
-        return grupos()[static_cast<std::size_t>(pares < 0 ? 0 : pares > 12 ? 12 + 1 : pares)];
+        return grupos()[static_cast<std::size_t>(std::clamp(pares, 0, TOTAL_PARES + 1))];
     }
     std::uint32_t quantidade(int pares) const noexcept {
-        return pares < 0 || pares > 12 ? 0 : inicio(pares + 1) - inicio(pares);
+        return pares < 0 || pares > TOTAL_PARES ? 0 : inicio(pares + 1) - inicio(pares);
     }
 
     // The set numbered `numero`, below total().
@@ -92,7 +96,8 @@ public:
         const auto impares = static_cast<std::size_t>(n_ - pares);
         const auto lugar_pares =
             static_cast<std::uint32_t>((i * TABELAS.inverso_impares[impares]) >> 40);
-        const std::uint32_t lugar_impares = i - lugar_pares * TABELAS.binomial[13][impares];
+        const std::uint32_t lugar_impares =
+            i - lugar_pares * TABELAS.binomial[TOTAL_IMPARES][impares];
         return espalhar(TABELAS.impares[TABELAS.inicio_impares[impares] + lugar_impares]) |
                espalhar(TABELAS.pares[TABELAS.inicio_pares[p] + lugar_pares]) << 1;
     }
@@ -101,7 +106,7 @@ public:
     std::uint32_t numero(Mascara conjunto) const noexcept;
 
 private:
-    const std::array<std::uint32_t, 12 + 2>& grupos() const noexcept {
+    const std::array<std::uint32_t, TOTAL_PARES + 2>& grupos() const noexcept {
         return numeracao_detalhe::TABELAS.inicio_grupo[static_cast<std::size_t>(n_)];
     }
 

@@ -474,7 +474,8 @@ void GeradorQuinzola::salvar(
         if (!caminho) {
             return;
         }
-        const auto erro = escrever(std::filesystem::path(caminho->toStdU16String()), jogos_gerados);
+        const auto erro = escrever(std::filesystem::path(caminho->toStdU16String()),
+                                   numeros_dos_jogos(jogos_gerados));
         if (erro) {
             dep_.dialogos->erro(this, textos::TITULO_ERRO,
                                 QString(textos::ERRO_SALVAR) + qs(*erro));

@@ -1,28 +1,26 @@
 #include "gerador.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <stdexcept>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 namespace quinzola {
 
 namespace {
 
-constexpr int TOTAL_DEZENAS = 25;
-constexpr Mascara TODAS = (Mascara{1} << TOTAL_DEZENAS) - 1;
-// Numbers 2, 4, ..., 24 sit on the odd bits.
-constexpr Mascara PARES = 0xAAAAAA & TODAS;
-
-constexpr std::array<std::uint8_t, TOTAL_DEZENAS> POSICOES = [] {
-    std::array<std::uint8_t, TOTAL_DEZENAS> posicoes{};
-    for (int i = 0; i < TOTAL_DEZENAS; ++i) {
-        posicoes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+// Scales the top half of one output of the engine into 0..total-1 with Lemire's method: the few
+// outputs that would favour some numbers are drawn again, so every number is equally likely. The
+// division that finds them runs only when one may be at hand.
+inline std::uint32_t sortear_numero(std::uint32_t total, MotorAleatorio& motor) {
+    std::uint64_t produto = (motor() >> 32) * total;
+    if (static_cast<std::uint32_t>(produto) < total) {
+        const std::uint32_t descartados = (0u - total) % total;
+        while (static_cast<std::uint32_t>(produto) < descartados) {
+            produto = (motor() >> 32) * total;
+        }
     }
-    return posicoes;
-}();
+    return static_cast<std::uint32_t>(produto >> 32);
+}
 
 } // namespace
 
@@ -45,60 +43,47 @@ std::optional<int> ler_quantidade(std::string_view texto) {
 }
 
 Mascara sortear_candidato(int n_dezenas, MotorAleatorio& motor) {
-    if (n_dezenas < 0 || n_dezenas > TOTAL_DEZENAS) {
-        throw std::invalid_argument("quantidade de dezenas fora de 0..25");
-    }
-    // Drawing the smaller side and taking its complement is just as uniform and draws less.
-    const bool complemento = n_dezenas > TOTAL_DEZENAS - n_dezenas;
-    const int escolhas = complemento ? TOTAL_DEZENAS - n_dezenas : n_dezenas;
-    auto posicoes = POSICOES;
-    Mascara mascara = 0;
-    using Distribuicao = std::uniform_int_distribution<int>;
-    Distribuicao distribuicao;
-    for (int i = 0; i < escolhas; ++i) {
-        const int j = distribuicao(motor, Distribuicao::param_type(i, TOTAL_DEZENAS - 1));
-        std::swap(posicoes[static_cast<std::size_t>(i)], posicoes[static_cast<std::size_t>(j)]);
-        mascara |= Mascara{1} << posicoes[static_cast<std::size_t>(i)];
-    }
-    return complemento ? (TODAS & ~mascara) : mascara;
+    const NumeracaoConjuntos numeracao(n_dezenas);
+    return numeracao.conjunto(sortear_numero(numeracao.total(), motor));
 }
 
 Jogo jogo_da_mascara(Mascara mascara) {
-    Jogo jogo;
-    jogo.reserve(static_cast<std::size_t>(std::popcount(mascara)));
-    while (mascara != 0) {
-        jogo.push_back(std::countr_zero(mascara) + 1);
-        mascara &= mascara - 1;
-    }
-    return jogo;
+    return Jogo::da_mascara(mascara);
 }
 
 ResultadoGeracao gerar_jogos(const ParametrosGeracao& parametros,
                              const SorteiosAnteriores& sorteios, MotorAleatorio& motor) {
-    if (parametros.n_dezenas < 0 || parametros.n_dezenas > TOTAL_DEZENAS) {
-        throw std::invalid_argument("quantidade de dezenas fora de 0..25");
-    }
+    const NumeracaoConjuntos numeracao(parametros.n_dezenas);
     ResultadoGeracao resultado;
     // Each attempt adds at most one bet.
     const int alvo = std::clamp(parametros.qtd_alvo, 0, MAX_TENTATIVAS);
     const bool filtrar = parametros.apenas_ineditos && parametros.n_dezenas == 15;
-    std::unordered_set<Mascara> aceitas;
-    aceitas.reserve(static_cast<std::size_t>(alvo));
+    const std::uint32_t total = numeracao.total();
+    // The candidates with the wanted evens are the numbers inicio..inicio+quantidade-1.
+    const std::uint32_t inicio = numeracao.inicio(parametros.pares_alvo);
+    const std::uint32_t quantidade = numeracao.quantidade(parametros.pares_alvo);
+    // One bit for each of those candidates, set once it is kept.
+    std::vector<std::uint64_t> aceitos(alvo > 0 ? (quantidade + 63) / 64 : 0);
     resultado.jogos.reserve(static_cast<std::size_t>(alvo));
     while (static_cast<int>(resultado.jogos.size()) < alvo &&
            resultado.tentativas < MAX_TENTATIVAS) {
         ++resultado.tentativas;
-        const Mascara candidato = sortear_candidato(parametros.n_dezenas, motor);
-        if (std::popcount(candidato & PARES) != parametros.pares_alvo) {
+        const std::uint32_t numero = sortear_numero(total, motor);
+        // The number tells the evens count, so a candidate is turned down before it is built.
+        const std::uint32_t i = numero - inicio;
+        if (i >= quantidade) {
             continue;
         }
-        if (filtrar && sorteios.mascaras.contains(candidato)) {
+        if (filtrar && sorteios.mascaras.contem(numeracao.dezenas(), numero)) {
             continue;
         }
-        if (!aceitas.insert(candidato).second) {
+        std::uint64_t& palavra = aceitos[i / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        if ((palavra & bit) != 0) {
             continue;
         }
-        resultado.jogos.push_back(jogo_da_mascara(candidato));
+        palavra |= bit;
+        resultado.jogos.push_back(jogo_da_mascara(numeracao.conjunto(parametros.pares_alvo, i)));
     }
     return resultado;
 }

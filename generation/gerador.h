@@ -1,12 +1,13 @@
 #pragma once
 
 #include "carga.h"
+#include "consultas.h"
 #include "jogo.h"
+#include "motor.h"
 #include "tabela.h"
 
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,6 @@
 namespace quinzola {
 
 inline constexpr int MAX_TENTATIVAS = 10000;
-
-using MotorAleatorio = std::mt19937_64;
 
 // The quantity field: empty gives 1; otherwise an optionally signed whole decimal number of any
 // length with optional blanks around it, clamped to 0..MAX_TENTATIVAS (no more can be made).
@@ -34,12 +33,12 @@ struct ResultadoGeracao {
     int tentativas = 0;
 };
 
-// One candidate: n_dezenas distinct numbers of 1..25, every such set equally likely.
-// Consumes the engine the same way whatever the outcome; throws std::invalid_argument
-// when n_dezenas is outside 0..25.
+// One candidate: n_dezenas distinct numbers of 1..25, every such set equally likely. Draws one
+// number of NumeracaoConjuntos(n_dezenas) from the engine, as gerar_jogos draws each attempt;
+// throws std::invalid_argument when n_dezenas is outside 0..25.
 Mascara sortear_candidato(int n_dezenas, MotorAleatorio& motor);
 
-// The bet of a mask, ascending.
+// The bet of a mask; a bit above the 25th throws std::invalid_argument.
 Jogo jogo_da_mascara(Mascara mascara);
 
 // Draws uniform candidates until qtd_alvo distinct bets pass the filters or MAX_TENTATIVAS

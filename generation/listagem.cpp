@@ -1,5 +1,6 @@
 #include "listagem.h"
 
+#include <array>
 #include <charconv>
 #include <string_view>
 
@@ -10,6 +11,16 @@ namespace {
 constexpr std::string_view TITULO = " JOGOS GERADOS COM SUCESSO ";
 constexpr std::size_t LARGURA_MOLDURA = 30;
 constexpr std::size_t LARGURA_SEPARADOR = 85;
+
+// "00".."25": a bet's numbers are always two digits.
+constexpr std::array<char, 2 * 26> DEZENAS = [] {
+    std::array<char, 2 * 26> texto{};
+    for (std::size_t d = 0; d < 26; ++d) {
+        texto[2 * d] = static_cast<char>('0' + d / 10);
+        texto[2 * d + 1] = static_cast<char>('0' + d % 10);
+    }
+    return texto;
+}();
 
 void acrescentar_dois_digitos(std::string& saida, long long numero) {
     if (numero >= 0 && numero < 10) {
@@ -50,12 +61,13 @@ std::string texto_listagem(const std::vector<Jogo>& jogos) {
         saida += "JOGO ";
         acrescentar_dois_digitos(saida, static_cast<long long>(i + 1));
         saida += ": ";
-        const Jogo& jogo = jogos[i];
-        for (std::size_t k = 0; k < jogo.size(); ++k) {
-            if (k > 0) {
+        bool primeiro = true;
+        for (const int numero : jogos[i]) {
+            if (!primeiro) {
                 saida += "  ";
             }
-            acrescentar_dois_digitos(saida, jogo[k]);
+            saida.append(&DEZENAS[2 * static_cast<std::size_t>(numero)], 2);
+            primeiro = false;
         }
         saida += '\n';
     }

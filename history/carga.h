@@ -1,23 +1,17 @@
 #pragma once
 
+#include "consultas.h"
 #include "fonte_resultados.h"
 #include "tabela.h"
 
 #include <cstddef>
 #include <stop_token>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
 
 namespace quinzola {
-
-// The never-drawn lookup: the exact sets of the rows that could equal a bet. Every other row can
-// never equal one and is left out.
-struct SorteiosAnteriores {
-    std::unordered_set<Mascara> mascaras;
-};
 
 SorteiosAnteriores montar_sorteios(const TabelaHistorico& tabela,
                                    const std::vector<std::string>& colunas);

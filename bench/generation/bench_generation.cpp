@@ -4,7 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace quinzola;
@@ -75,6 +78,29 @@ void BM_texto_listagem(benchmark::State& state) {
 }
 BENCHMARK(BM_texto_listagem)->Unit(benchmark::kMicrosecond);
 
+// The draws of the benchmark's history, one line of numbers each, for the Python yardstick.
+bool escrever_historico(const char* caminho) {
+    std::ofstream saida(caminho);
+    for (Mascara mascara : montar_indice(historico_padrao(), colunas_padrao()).mascaras) {
+        for (; mascara != 0; mascara &= mascara - 1) {
+            saida << std::countr_zero(mascara) + 1 << (std::has_single_bit(mascara) ? "\n" : " ");
+        }
+    }
+    return static_cast<bool>(saida.flush());
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    constexpr std::string_view OPCAO = "--historico=";
+    if (argc == 2 && std::string_view(argv[1]).starts_with(OPCAO)) {
+        return escrever_historico(argv[1] + OPCAO.size()) ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

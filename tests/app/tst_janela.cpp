@@ -737,7 +737,7 @@ void TesteJanela::gerar_cinco_jogos_de_dezesseis() {
         QVERIFY(std::is_sorted(numeros.begin(), numeros.end()));
         QCOMPARE(std::count_if(numeros.begin(), numeros.end(), [](int n) { return n % 2 == 0; }),
                  8);
-        QCOMPARE(numeros, j.janela->jogos()[std::size_t(k)]);
+        QCOMPARE(numeros, j.janela->jogos()[std::size_t(k)].numeros());
         vistos.insert(linha.section(": ", 1));
         if (k < 4) {
             QCOMPARE(linhas.value(3 + 2 * k), QString(85, '-'));
@@ -763,7 +763,7 @@ void TesteJanela::ineditos_pelo_historico_carregado() {
     const auto livres = gerar_tres(sem);
     QCOMPARE(livres.size(), std::size_t(3));
     Janela com;
-    QVERIFY(com.carregar(historico({SORTEIO_A, livres[0]})));
+    QVERIFY(com.carregar(historico({SORTEIO_A, livres[0].numeros()})));
     const auto filtrados = gerar_tres(com);
     QCOMPARE(filtrados.size(), std::size_t(3));
     QCOMPARE(filtrados[0], livres[1]);

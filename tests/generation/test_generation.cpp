@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -119,17 +120,28 @@ private slots:
     void sorteios();
     void sorteios_varias_linhas();
 
+    void motor_data();
+    void motor();
+
     void candidato_subconjuntos_uniformes_data();
     void candidato_subconjuntos_uniformes();
     void candidato_frequencias_data();
     void candidato_frequencias();
+    void candidato_pares_data();
+    void candidato_pares();
     void tamanho_invalido_data();
     void tamanho_invalido();
     void mascara_em_jogo_data();
     void mascara_em_jogo();
+    void jogo_como_lista_data();
+    void jogo_como_lista();
+    void jogo_invalido_data();
+    void jogo_invalido();
 
     void pares_impossiveis_data();
     void pares_impossiveis();
+    void tamanhos_extremos_data();
+    void tamanhos_extremos();
     void jogos_validos_data();
     void jogos_validos();
     void doze_pares();
@@ -258,6 +270,31 @@ void TesteGeracao::sorteios_varias_linhas() {
     QVERIFY(!so_quatorze.mascaras.contains(0x7FFFu));
 }
 
+void TesteGeracao::motor_data() {
+    QTest::addColumn<quint64>("semente");
+    QTest::addColumn<QList<quint64>>("saidas");
+    // From a separate implementation of splitmix64 and xoshiro256** as their authors publish them.
+    QTest::newRow("0") << quint64{0}
+                       << QList<quint64>{0x99EC5F36CB75F2B4u, 0xBF6E1F784956452Au,
+                                         0x1A5F849D4933E6E0u};
+    QTest::newRow("1") << quint64{1}
+                       << QList<quint64>{0xB3F2AF6D0FC710C5u, 0x853B559647364CEAu,
+                                         0x92F89756082A4514u};
+    QTest::newRow("2^64 - 1") << ~quint64{0}
+                              << QList<quint64>{0x8F5520D52A7EAD08u, 0xC476A018CAA1802Du,
+                                                0x81DE31C0D260469Eu};
+}
+
+void TesteGeracao::motor() {
+    static_assert(std::uniform_random_bit_generator<MotorAleatorio>);
+    QFETCH(quint64, semente);
+    QFETCH(QList<quint64>, saidas);
+    MotorAleatorio motor(semente);
+    for (const quint64 esperada : saidas) {
+        QCOMPARE(quint64{motor()}, esperada);
+    }
+}
+
 void TesteGeracao::candidato_subconjuntos_uniformes_data() {
     QTest::addColumn<int>("n");
     // C(25, 2) = C(25, 23) = 300 possible sets: small enough to count each one.
@@ -316,6 +353,56 @@ void TesteGeracao::candidato_frequencias() {
     }
 }
 
+void TesteGeracao::candidato_pares_data() {
+    QTest::addColumn<int>("n");
+    for (int n = 15; n <= 20; ++n) {
+        QTest::newRow(qPrintable(QString::number(n))) << n;
+    }
+}
+
+void TesteGeracao::candidato_pares() {
+    // The evens count of a uniform set is hypergeometric: C(12, k) C(13, n - k) / C(25, n).
+    QFETCH(int, n);
+    constexpr int sorteios = 60000;
+    const auto binomial = [](int a, int b) {
+        double c = 1;
+        for (int i = 1; i <= b; ++i) {
+            c = c * (a - b + i) / i;
+        }
+        return b < 0 || b > a ? 0.0 : c;
+    };
+    MotorAleatorio motor(4000 + static_cast<unsigned>(n));
+    std::vector<int> vezes(13, 0);
+    for (int i = 0; i < sorteios; ++i) {
+        ++vezes[static_cast<std::size_t>(pares_na_mascara(sortear_candidato(n, motor)))];
+    }
+    // Counts expected below 5 are pooled into one cell.
+    double qui_quadrado = 0;
+    double esperado_raros = 0;
+    int raros = 0;
+    int celulas = 0;
+    for (int k = 0; k <= 12; ++k) {
+        const double esperado = sorteios * binomial(12, k) * binomial(13, n - k) / binomial(25, n);
+        const int obtido = vezes[static_cast<std::size_t>(k)];
+        if (esperado == 0) {
+            QCOMPARE(obtido, 0);
+        } else if (esperado < 5) {
+            esperado_raros += esperado;
+            raros += obtido;
+        } else {
+            qui_quadrado += (obtido - esperado) * (obtido - esperado) / esperado;
+            ++celulas;
+        }
+    }
+    if (esperado_raros > 0) {
+        qui_quadrado += (raros - esperado_raros) * (raros - esperado_raros) / esperado_raros;
+        ++celulas;
+    }
+    // At most 12 degrees of freedom: mean 12, deviation about 4.9; seven deviations of slack.
+    QVERIFY2(celulas >= 5, qPrintable(QString::number(celulas)));
+    QVERIFY2(qui_quadrado < 47, qPrintable(QString::number(qui_quadrado)));
+}
+
 void TesteGeracao::tamanho_invalido_data() {
     QTest::addColumn<int>("n");
     QTest::newRow("-1") << -1;
@@ -350,6 +437,68 @@ void TesteGeracao::mascara_em_jogo() {
     QCOMPARE(QList<int>(obtido.begin(), obtido.end()), jogo);
 }
 
+void TesteGeracao::jogo_como_lista_data() {
+    QTest::addColumn<QList<int>>("numeros");
+    QTest::addColumn<uint>("mascara");
+    QTest::newRow("vazio") << QList<int>{} << 0u;
+    QTest::newRow("só a 1") << QList<int>{1} << 1u;
+    QTest::newRow("só a 25") << QList<int>{25} << (1u << 24);
+    QList<int> todas;
+    for (int d = 1; d <= 25; ++d) {
+        todas << d;
+    }
+    QTest::newRow("as 25") << todas << 0x1FFFFFFu;
+    QTest::newRow("pares") << QList<int>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24} << 0xAAAAAAu;
+    QTest::newRow("quinze") << QList<int>{3, 4, 5, 7, 9, 10, 11, 13, 16, 17, 19, 20, 21, 22, 25}
+                            << 0x13D975Cu;
+}
+
+void TesteGeracao::jogo_como_lista() {
+    QFETCH(QList<int>, numeros);
+    QFETCH(uint, mascara);
+    const Jogo jogo(numeros.begin(), numeros.end());
+    QCOMPARE(jogo.mascara(), Mascara{mascara});
+    QVERIFY(jogo == jogo_da_mascara(mascara));
+    QCOMPARE(static_cast<qsizetype>(jogo.size()), numeros.size());
+    QCOMPARE(jogo.empty(), numeros.isEmpty());
+    QCOMPARE(QList<int>(jogo.begin(), jogo.end()), numeros);
+    QCOMPARE(jogo.numeros(), std::vector<int>(numeros.begin(), numeros.end()));
+    for (qsizetype i = 0; i < numeros.size(); ++i) {
+        QCOMPARE(jogo[static_cast<std::size_t>(i)], numeros[i]);
+    }
+    if (!numeros.isEmpty()) {
+        QCOMPARE(jogo.front(), numeros.front());
+        QCOMPARE(jogo.back(), numeros.back());
+    }
+    QCOMPARE(numeros_dos_jogos({jogo, Jogo{}, jogo}),
+             (std::vector<std::vector<int>>{jogo.numeros(), {}, jogo.numeros()}));
+    // Any other list makes another bet.
+    QList<int> outra = numeros;
+    if (outra.isEmpty()) {
+        outra << 7;
+    } else {
+        outra.removeLast();
+    }
+    QVERIFY(Jogo(outra.begin(), outra.end()) != jogo);
+}
+
+void TesteGeracao::jogo_invalido_data() {
+    QTest::addColumn<QList<int>>("numeros");
+    QTest::newRow("zero") << QList<int>{0, 1, 2};
+    QTest::newRow("26") << QList<int>{1, 26};
+    QTest::newRow("negativo") << QList<int>{-1, 3};
+    QTest::newRow("repetido") << QList<int>{1, 2, 2, 3};
+    QTest::newRow("fora de ordem") << QList<int>{1, 3, 2};
+    QTest::newRow("enorme") << QList<int>{1, 1000000};
+}
+
+void TesteGeracao::jogo_invalido() {
+    QFETCH(QList<int>, numeros);
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Jogo(numeros.begin(), numeros.end()));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, jogo_da_mascara(1u << 25));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, jogo_da_mascara(0xFFFFFFFFu));
+}
+
 void TesteGeracao::pares_impossiveis_data() {
     QTest::addColumn<int>("n");
     QTest::addColumn<int>("pares");
@@ -367,6 +516,43 @@ void TesteGeracao::pares_impossiveis() {
     const auto resultado = gerar_jogos({10000, n, pares, true}, {}, motor);
     QVERIFY(resultado.jogos.empty());
     QCOMPARE(resultado.tentativas, 10000);
+}
+
+void TesteGeracao::tamanhos_extremos_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("pares");
+    QTest::addColumn<int>("qtd");
+    QTest::addColumn<QList<QList<int>>>("possiveis");
+    QList<int> todas;
+    for (int d = 1; d <= 25; ++d) {
+        todas << d;
+    }
+    QList<QList<int>> cada_par;
+    for (int d = 2; d <= 24; d += 2) {
+        cada_par << QList<int>{d};
+    }
+    // Sets this size with this evens count: the generation ends when all of them are kept, or
+    // after every attempt when fewer than asked for exist.
+    QTest::newRow("nenhuma dezena") << 0 << 0 << 3 << QList<QList<int>>{{}};
+    QTest::newRow("as 25") << 25 << 12 << 3 << QList<QList<int>>{todas};
+    QTest::newRow("as 25 com 11 pares") << 25 << 11 << 3 << QList<QList<int>>{};
+    QTest::newRow("uma dezena par") << 1 << 1 << 12 << cada_par;
+}
+
+void TesteGeracao::tamanhos_extremos() {
+    QFETCH(int, n);
+    QFETCH(int, pares);
+    QFETCH(int, qtd);
+    QFETCH(QList<QList<int>>, possiveis);
+    MotorAleatorio motor(2525);
+    const auto resultado = gerar_jogos({qtd, n, pares, true}, {}, motor);
+    QList<QList<int>> obtidos;
+    for (const Jogo& jogo : resultado.jogos) {
+        obtidos << QList<int>(jogo.begin(), jogo.end());
+    }
+    std::sort(obtidos.begin(), obtidos.end());
+    QCOMPARE(obtidos, possiveis);
+    QCOMPARE(resultado.tentativas < MAX_TENTATIVAS, possiveis.size() == qtd);
 }
 
 void TesteGeracao::jogos_validos_data() {

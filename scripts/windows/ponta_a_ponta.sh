@@ -39,9 +39,20 @@ fcntl.ioctl(s, 0x8914, struct.pack("16sH", b"lo", flags | 0x1))  # SIOCSIFFLAGS,
 PY
     pasta="$(mktemp -d)"
     trap 'rm -rf "$pasta"' EXIT
+    # Inside the namespace /etc is a copy-on-write view of the machine's, so the files below are
+    # written there even where the machine has none (a bare Debian tree has no /etc/hosts), and
+    # nothing changes outside. The layer lives in a tmpfs: it cannot sit on an overlay itself.
+    if [ "$(readlink /proc/self/ns/mnt)" = "$(readlink /proc/1/ns/mnt)" ]; then
+        echo "FALHA: not in a mount namespace of its own; the machine's /etc is left alone"
+        exit 1
+    fi
+    mkdir -p "$pasta/camadas"
+    mount -t tmpfs tmpfs "$pasta/camadas"
+    mkdir -p "$pasta/camadas/etc" "$pasta/camadas/obra"
+    mount -t overlay overlay \
+        -o "lowerdir=/etc,upperdir=$pasta/camadas/etc,workdir=$pasta/camadas/obra" /etc
     # The service's name, and only it, points at this machine.
-    { cat /etc/hosts 2>/dev/null || true; echo "127.0.0.1 $host_servico"; } >"$pasta/hosts"
-    mount --bind "$pasta/hosts" /etc/hosts
+    echo "127.0.0.1 $host_servico" >>/etc/hosts
 
     # A root, a leaf for the service's name under it, a leaf for another name under it, and a
     # self-made certificate for the service's name.

@@ -38,7 +38,8 @@ flags = struct.unpack("16sH", fcntl.ioctl(s, 0x8913, pedido))[1]  # SIOCGIFFLAGS
 fcntl.ioctl(s, 0x8914, struct.pack("16sH", b"lo", flags | 0x1))  # SIOCSIFFLAGS, IFF_UP
 PY
     pasta="$(mktemp -d)"
-    trap 'rm -rf "$pasta"' EXIT
+    # The mounts are this namespace's alone; they go first so the folder can.
+    trap 'umount -R /etc 2>/dev/null; umount "$pasta/camadas" 2>/dev/null; rm -rf "$pasta"' EXIT
     # Inside the namespace /etc is a copy-on-write view of the machine's, so the files below are
     # written there even where the machine has none (a bare Debian tree has no /etc/hosts), and
     # nothing changes outside. The layer lives in a tmpfs: it cannot sit on an overlay itself.

@@ -2,21 +2,29 @@
 # key for each library, and its recipe (scripts/windows/NAME.sh) run once for that key.
 # Sourced by scripts/build-windows.
 
-declare -A versao_de pasta_de pacote_de dependencias_de chave prefixo
+declare -A versao_de versao_debian_de pasta_de pacote_de dependencias_de chave prefixo
+declare -A descricao_de licenca_de
 
-# biblioteca NAME SOURCE-PACKAGE [LIBRARIES IT LINKS AGAINST...]: called by each recipe file.
+# Each recipe file calls these two.
+# biblioteca NAME SOURCE-PACKAGE [LIBRARIES IT LINKS AGAINST...]
 biblioteca() {
     local nome="$1" pacote="$2"
     shift 2
     pacote_de[$nome]="$pacote"
     dependencias_de[$nome]="$*"
 }
+# componente NAME DESCRIPTION LICENCE: how the licences folder names it (in Portuguese).
+componente() {
+    descricao_de[$1]="$2"
+    licenca_de[$1]="$3"
+}
 
 # Fetches and unpacks Debian's source of package $1 (newest version the archive can serve),
-# setting versao_de[$1] and pasta_de[$1].
+# setting versao_de[$1] (what was unpacked), versao_debian_de[$1] and pasta_de[$1].
 fonte() {
-    local pacote="$1" versao pasta
+    local pacote="$1" versao pedida pasta
     for versao in $(apt-cache showsrc "$pacote" | awk '/^Version:/ {print $2}' | sort -Vru); do
+        pedida="$versao"
         pasta="$cache/src/${pacote}_${versao//:/_}"
         # A version the archive could not serve is tried again a day later.
         if [[ -n "$(find "$pasta.indisponivel" -mmin -1440 2>/dev/null)" ]]; then
@@ -44,6 +52,7 @@ fonte() {
             echo "$versao" >"$pasta/.pronto"
         fi
         versao_de[$pacote]="$(cat "$pasta/.pronto")"
+        versao_debian_de[$pacote]="$pedida"
         pasta_de[$pacote]="$pasta/fonte"
         return
     done

@@ -1,6 +1,13 @@
 # libharu, static, over the zlib built here, without PNG images (the PDF list has none).
 # Sourced by scripts/build-windows; $1 source folder, $2 build folder, $3 install prefix.
 biblioteca libharu libharu zlib
+componente libharu "libharu" "Zlib/libpng"
+
+# Its licence texts, besides Debian's copyright file: $1 source folder, $2 destination.
+licencas_libharu() {
+    # Only the upstream tarball: its licence is in the README.
+    cp "$1/README" "$2/README.txt"
+}
 
 receita_libharu() {
     cmake_windows -S "$1" -B "$2" -DCMAKE_INSTALL_PREFIX="$3" \

@@ -3,6 +3,13 @@
 # edit to the function below rebuilds Qt (about 25 minutes).
 # Sourced by scripts/build-windows; $1 source folder, $2 build folder, $3 install prefix.
 biblioteca qtbase qt6-base
+componente qtbase "Qt (Core, Gui, Widgets, Network, a plataforma windows e o estilo)" \
+    "LGPL-3.0-only ou GPL-2.0-only ou GPL-3.0-only, com partes de terceiros sob outras licenças livres"
+
+# Its licence texts, besides Debian's copyright file: $1 source folder, $2 destination.
+licencas_qtbase() {
+    cp "$1"/LICENSES/{LGPL-3.0-only,GPL-2.0-only,GPL-3.0-only,Qt-GPL-exception-1.0}.txt "$2/"
+}
 
 receita_qtbase() {
     # Debian's source drops the non-free wintab, hence no tablet events; with OpenGL off,

@@ -2,6 +2,13 @@
 # static library, and minizip has no CMake at all in this version.
 # Sourced by scripts/build-windows; $1 source folder, $2 build folder, $3 install prefix.
 biblioteca zlib zlib
+componente zlib "zlib e minizip" "Zlib"
+
+# Its licence texts, besides Debian's copyright file: $1 source folder, $2 destination.
+licencas_zlib() {
+    cp "$1/LICENSE" "$2/LICENSE.txt"
+    cp "$1/contrib/minizip/MiniZip64_info.txt" "$2/"
+}
 
 receita_zlib() {
     local src="$1" obra="$2" destino="$3" cc=(nice -n 19 "$triplo-gcc-posix" -O2 -g1)

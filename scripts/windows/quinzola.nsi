@@ -1,6 +1,9 @@
 ; Quinzola's installer: for the current user, no administrator rights, a Start-menu shortcut
 ; and an uninstaller. "/S" installs silently.
-; makensis -DVERSAO=1.0.0 -DORIGEM=<folder> -DLISTA=<file list> -DSAIDA=<setup.exe>
+; makensis -DVERSAO=1.0.0 -DDIREITOS=<copyright line> -DORIGEM=<folder>
+;          -DARQUIVOS=<install list> -DLISTA=<uninstall list> -DSAIDA=<setup.exe>
+; The lists name ORIGEM's files one by one, in a fixed order; their times are stored as they are
+; in ORIGEM, so the caller fixes those for a reproducible installer.
 ; A 64-bit installer for a 64-bit program; it also runs where no 32-bit layer is installed.
 Target amd64-unicode
 ManifestDPIAware true
@@ -18,9 +21,11 @@ VIAddVersionKey /LANG=1046 "ProductName" "Quinzola"
 VIAddVersionKey /LANG=1046 "FileDescription" "Instalador do Quinzola"
 VIAddVersionKey /LANG=1046 "FileVersion" "${VERSAO}"
 VIAddVersionKey /LANG=1046 "ProductVersion" "${VERSAO}"
-VIAddVersionKey /LANG=1046 "LegalCopyright" "Quinzola"
+VIAddVersionKey /LANG=1046 "CompanyName" "Quinzola"
+VIAddVersionKey /LANG=1046 "LegalCopyright" "${DIREITOS}"
 
 !include "MUI2.nsh"
+!include "FileFunc.nsh"
 !define MUI_ICON "${ORIGEM}/quinzola.ico"
 !define MUI_UNICON "${ORIGEM}/quinzola.ico"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\quinzola.exe"
@@ -33,8 +38,7 @@ VIAddVersionKey /LANG=1046 "LegalCopyright" "Quinzola"
 
 Section "Quinzola"
     SetShellVarContext current
-    SetOutPath "$INSTDIR"
-    File /r "${ORIGEM}/*.*"
+    !include "${ARQUIVOS}"
     WriteUninstaller "$INSTDIR\desinstalar.exe"
     CreateShortcut "$SMPROGRAMS\Quinzola.lnk" "$INSTDIR\quinzola.exe" "" "$INSTDIR\quinzola.ico" 0
     WriteRegStr HKCU "Software\Quinzola" "Pasta" "$INSTDIR"
@@ -47,6 +51,10 @@ Section "Quinzola"
     WriteRegStr HKCU "${CHAVE_DESINSTALAR}" "QuietUninstallString" '"$INSTDIR\desinstalar.exe" /S'
     WriteRegDWORD HKCU "${CHAVE_DESINSTALAR}" "NoModify" 1
     WriteRegDWORD HKCU "${CHAVE_DESINSTALAR}" "NoRepair" 1
+    ; Apps & features shows the size of what was installed, in KiB.
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    IntFmt $0 "0x%08X" $0
+    WriteRegDWORD HKCU "${CHAVE_DESINSTALAR}" "EstimatedSize" "$0"
 SectionEnd
 
 Section "Uninstall"

@@ -32,7 +32,20 @@ exigir "the entry has a Portuguese comment" 'grep -q "^Comment=.*histórico" "$e
 exigir "the entry starts quinzola" 'grep -qx "Exec=quinzola" "$entrada"'
 exigir "the hicolor icon (scalable)" '[ -s "$prefixo/share/icons/hicolor/scalable/apps/quinzola.svg" ]'
 exigir "the hicolor icon (256x256)" '[ -s "$prefixo/share/icons/hicolor/256x256/apps/quinzola.png" ]'
-exigir "nothing but the program is installed" \
-    '[ "$(find "$prefixo" -type f | wc -l)" -eq 5 ]'
+manual="$prefixo/share/man/man1/quinzola.1.gz"
+exigir "a manual page" '[ -s "$manual" ]'
+exigir "the manual page renders without warnings" \
+    '[ -z "$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 >/dev/null)" ]'
+exigir "the manual page says there are no options" \
+    'zcat "$manual" | grep -A1 "^\.SH OPTIONS" | grep -qx "None\."'
+doc="$prefixo/share/doc/quinzola"
+exigir "a machine-readable copyright file" \
+    'head -1 "$doc/copyright" | grep -q "^Format: .*copyright-format/1.0/"'
+exigir "a changelog whose last entry is this version" \
+    'zcat "$doc/changelog.gz" | head -1 | grep -q "^quinzola ($(sed -n "s/^project(quinzola VERSION \([0-9.]*\).*/\1/p" "$(dirname "$0")/../../CMakeLists.txt")) "'
+exigir "compressed without a name or a time" \
+    '[ "$(od -An -tx1 -j4 -N4 "$manual" | tr -d " ")" = 00000000 ] && [ "$(od -An -tx1 -j4 -N4 "$doc/changelog.gz" | tr -d " ")" = 00000000 ]'
+exigir "nothing but the program and its documents is installed" \
+    '[ "$(find "$prefixo" -type f | wc -l)" -eq 8 ]'
 
 [ "$falhas" -eq 0 ]

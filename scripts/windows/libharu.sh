@@ -1,0 +1,23 @@
+# libharu, static, over the zlib built here, without PNG images (the PDF list has none).
+# Sourced by scripts/build-windows; $1 source folder, $2 build folder, $3 install prefix.
+biblioteca libharu libharu zlib
+componente libharu "libharu" "Zlib/libpng"
+
+# Its licence texts, besides Debian's copyright file: $1 source folder, $2 destination.
+licencas_libharu() {
+    # Only the upstream tarball: its licence is in the README.
+    cp "$1/README" "$2/README.txt"
+}
+
+receita_libharu() {
+    cmake_windows -S "$1" -B "$2" -DCMAKE_INSTALL_PREFIX="$3" \
+        -DCMAKE_C_FLAGS_RELEASE="-O2 -g1 -DNDEBUG" \
+        -DLIBHPDF_SHARED=OFF -DLIBHPDF_STATIC=ON -DLIBHPDF_EXAMPLES=OFF \
+        -DZLIB_ROOT="${prefixo[zlib]}" -DCMAKE_PREFIX_PATH="${prefixo[zlib]}" \
+        -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON
+    nice -n 19 cmake --build "$2" -j "$jobs"
+    cmake --install "$2"
+    # Its install copies zlib along and names the static library hpdfs.
+    rm -f "$3/lib/libz.a"
+    mv "$3/lib/libhpdfs.a" "$3/lib/libhpdf.a"
+}

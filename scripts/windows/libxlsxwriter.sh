@@ -1,0 +1,33 @@
+# libxlsxwriter over the zlib and minizip built here. It names its files in UTF-8; the patches
+# beside this file make the MinGW build open them through the wide Windows calls as the MSVC
+# build does, so folders like C:\Users\João work.
+# Sourced by scripts/build-windows; $1 source folder, $2 build folder, $3 install prefix.
+biblioteca libxlsxwriter libxlsxwriter zlib
+componente libxlsxwriter "libxlsxwriter" "BSD-2-Clause (FreeBSD)"
+
+# Its licence texts, besides Debian's copyright file: $1 source folder, $2 destination.
+licencas_libxlsxwriter() {
+    cp "$1/License.txt" "$2/"
+}
+
+receita_libxlsxwriter() {
+    aplicar_patches libxlsxwriter "$1"
+    # Its messages quote source file names (__FILE__): the cache's path must not reach the
+    # program.
+    cmake_windows -S "$1" -B "$2" -DCMAKE_INSTALL_PREFIX="$3" \
+        -DCMAKE_C_FLAGS_RELEASE="-O2 -g1 -DNDEBUG -ffile-prefix-map=$1=libxlsxwriter" \
+        -DBUILD_SHARED_LIBS=OFF -DUSE_SYSTEM_MINIZIP=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
+        -DZLIB_ROOT="${prefixo[zlib]}" -DCMAKE_PREFIX_PATH="${prefixo[zlib]}"
+    nice -n 19 cmake --build "$2" -j "$jobs"
+    cmake --install "$2"
+    mkdir -p "$3/lib/pkgconfig"
+    cat >"$3/lib/pkgconfig/xlsxwriter.pc" <<PC
+prefix=$3
+Name: xlsxwriter
+Description: writes Excel .xlsx files
+Version: ${versao_de[libxlsxwriter]%%-*}
+Requires: minizip zlib
+Libs: -L\${prefix}/lib -lxlsxwriter
+Cflags: -I\${prefix}/include
+PC
+}

@@ -1,0 +1,175 @@
+# The licences folder of the Windows package: for every component it ships, the licence texts,
+# Debian's copyright file, its version and the Debian source package it was built from, and an
+# index, LEIA-ME.txt, naming the files each one is in. Sourced by scripts/build-windows.
+
+# Components that come ready-made from the host's (or a downloaded) Debian packages, by binary
+# package: what the index calls them and their licence. A shipped file from any other package
+# stops the build, so nothing goes out without its licence.
+declare -A descricao_host=(
+    [gcc-mingw-w64-x86-64-posix-runtime]="Bibliotecas de execução do GCC: libstdc++ e libgcc"
+    [mingw-w64-x86-64-dev]="MinGW-w64: winpthreads e o código de partida que vai em cada programa"
+    [fonts-roboto-unhinted]="Fontes Roboto"
+    [fonts-symbola]="Fonte Symbola, recortada aos emoji da janela"
+)
+declare -A licenca_host=(
+    [gcc-mingw-w64-x86-64-posix-runtime]="GPL-3.0-or-later com a GCC Runtime Library Exception"
+    [mingw-w64-x86-64-dev]="MIT (expat), ZPL-2.1 e outras licenças livres"
+    [fonts-roboto-unhinted]="Apache-2.0"
+    [fonts-symbola]="livre para qualquer uso"
+)
+
+# Where each file of the package came from (path in the package -> path on this machine).
+declare -A origem_de
+
+# copiar SOURCE FOLDER-IN-PACKAGE: copies a file into the package folder, recording its origin.
+copiar() {
+    local origem="$1" pasta="$2"
+    cp "$origem" "$destino_pacote/$pasta/"
+    origem_de["${pasta:+$pasta/}$(basename "$origem")"]="$origem"
+}
+
+# The common licence texts (GPL-3, Apache-2.0...) that Debian's copyright files in FOLDER name
+# by their place on a Debian system, which Windows does not have.
+textos_comuns() {
+    local pasta="$1" nome
+    for nome in $(grep -ho '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+]' \
+        "$pasta"/copyright*.txt 2>/dev/null | sed 's|.*/||' | sort -u); do
+        if [[ -f "/usr/share/common-licenses/$nome" ]]; then
+            cp -L "/usr/share/common-licenses/$nome" "$pasta/$nome.txt"
+        fi
+    done
+}
+
+# entrada FOLDER DESCRIPTION VERSION LICENCE SOURCE-PACKAGE SOURCE-VERSION FILES...
+entrada() {
+    local pasta="$1" descricao="$2" versao="$3" licenca="$4" pacote="$5" versao_fonte="$6"
+    shift 6
+    {
+        echo "$pasta/"
+        echo "    $descricao, versão $versao"
+        echo "    Licença: $licenca"
+        echo "    Código-fonte: pacote-fonte \"$pacote\" do Debian, versão $versao_fonte"
+        echo "        (apt-get source $pacote=$versao_fonte)"
+        echo "    Arquivos: $*"
+        echo
+    } >>"$indice"
+}
+
+# montar_licencas PACKAGE-FOLDER
+montar_licencas() {
+    local pacote_pasta="$1" l="$1/licencas"
+    indice="$l/LEIA-ME.txt"
+    rm -rf "$l"
+    mkdir -p "$l/quinzola"
+    cp "$raiz/LICENSE" "$l/quinzola/LICENSE.txt"
+    cat >"$indice" <<TEXTO
+Licenças do Quinzola $versao_projeto e do que ele traz junto
+
+O Quinzola é distribuído sob a licença MIT: quinzola/LICENSE.txt.
+
+Ele traz junto as bibliotecas, as fontes e o suporte de execução abaixo, cada um sob a sua
+licença. A pasta de cada um guarda o texto da licença e o arquivo de copyright do Debian, que diz
+de quem é cada parte e sob que termos (os textos de licenças comuns a que ele se refere estão na
+mesma pasta).
+
+Todos vêm do Debian 12. O código-fonte de cada um é o pacote-fonte do Debian indicado, que se
+obtém num sistema Debian com "apt-get source PACOTE=VERSÃO" e que o arquivo histórico do Debian
+guarda. As bibliotecas compiladas para este pacote trazem na sua pasta as alterações feitas aqui
+(arquivos .patch) e a receita de compilação (receita.sh): com o código do Debian, é o que basta
+para refazê-las. Isso vale em especial para a Qt, usada sob a LGPL-3.0: ela está nas DLLs Qt6*.dll
+e nos plugins das subpastas, que podem ser trocados por outros compilados do mesmo código, com ou
+sem alterações.
+
+quinzola/
+    Quinzola, versão $versao_projeto
+    Licença: MIT
+    Arquivos: quinzola.exe quinzola.ico
+
+TEXTO
+    # Files in the package, by the component they belong to.
+    local -A arquivos_de=()
+    local arquivo origem chave_componente dono
+    while read -r arquivo; do
+        origem="${origem_de[$arquivo]:-}"
+        case "$arquivo" in
+        quinzola.exe | quinzola.ico | licencas/*) continue ;;
+        fonts/emoji.ttf) chave_componente=fonts-symbola ;;
+        *)
+            [[ -n "$origem" ]] || { log "licences: no origin recorded for $arquivo"; return 1; }
+            ;;
+        esac
+        if [[ "$arquivo" == fonts/emoji.ttf ]]; then
+            :
+        elif [[ "$origem" == "${prefixo[qtbase]}"/* ]]; then
+            chave_componente=qtbase
+        else
+            dono="$(dpkg -S "$origem" 2>/dev/null | head -1 | cut -d: -f1)"
+            [[ -n "${descricao_host[$dono]:-}" ]] || {
+                log "licences: $arquivo comes from package '$dono', which has no licence entry"
+                return 1
+            }
+            chave_componente="$dono"
+        fi
+        arquivos_de[$chave_componente]+="${arquivos_de[$chave_componente]:+ }$arquivo"
+    done < <(cd "$pacote_pasta" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+
+    # The libraries built here: Qt as DLLs, the rest inside quinzola.exe.
+    local nome pacote pasta
+    for nome in "${bibliotecas[@]}"; do
+        pacote="${pacote_de[$nome]}"
+        pasta="$l/$pacote"
+        mkdir -p "$pasta"
+        if [[ -f "${pasta_de[$pacote]}/debian/copyright" ]]; then
+            cp "${pasta_de[$pacote]}/debian/copyright" "$pasta/copyright.txt"
+        fi
+        "licencas_$nome" "${pasta_de[$pacote]}" "$pasta"
+        cp "$raiz/scripts/windows/$nome.sh" "$pasta/receita.sh"
+        compgen -G "$raiz/scripts/windows/$nome-*.patch" >/dev/null &&
+            cp "$raiz/scripts/windows/$nome"-*.patch "$pasta/"
+        textos_comuns "$pasta"
+        entrada "$pacote" "${descricao_de[$nome]}" \
+            "$(sed -E 's/^[0-9]+://; s/-[^-]*$//; s/[.+~]dfsg.*$//' <<<"${versao_de[$pacote]}")" \
+            "${licenca_de[$nome]}" "$pacote" "${versao_debian_de[$pacote]}" \
+            "${arquivos_de[$nome]:-quinzola.exe (ligada dentro do programa)}"
+    done
+
+    # The components taken ready-made: the MinGW-w64 start-up code is in every program even
+    # when no DLL of it is shipped.
+    arquivos_de[mingw-w64-x86-64-dev]="${arquivos_de[mingw-w64-x86-64-dev]:-quinzola.exe}"
+    local binario fonte_pacote versao copyright
+    # shellcheck disable=SC2016 # dpkg-query's own ${field} syntax
+    for binario in $(printf '%s\n' "${!descricao_host[@]}" | LC_ALL=C sort); do
+        [[ -n "${arquivos_de[$binario]:-}" ]] || continue
+        if [[ "$binario" == fonts-symbola ]]; then
+            # Downloaded, not installed: its control fields and files are in the cache.
+            local deb campo versao_fonte
+            deb="$(compgen -G "$cache/fontes/fonts-symbola_*.deb" | head -1)"
+            versao="$(dpkg-deb -f "$deb" Version)"
+            # "Source: NAME (VERSION)" when the source's version differs; NAME alone if not.
+            campo="$(dpkg-deb -f "$deb" Source)"
+            fonte_pacote="${campo%% *}"
+            versao_fonte="$versao"
+            if [[ "$campo" == *"("*")" ]]; then
+                versao_fonte="${campo##*(}"
+                versao_fonte="${versao_fonte%)}"
+            fi
+            copyright="$cache/fontes/symbola/usr/share/doc/fonts-symbola/copyright"
+            entrada_host "$binario" "${fonte_pacote:-$binario}" "$versao" "$versao_fonte" \
+                "$copyright" "${arquivos_de[$binario]}"
+        else
+            entrada_host "$binario" "$(dpkg-query -W -f='${source:Package}' "$binario")" \
+                "$(dpkg-query -W -f='${Version}' "$binario")" \
+                "$(dpkg-query -W -f='${source:Version}' "$binario")" \
+                "/usr/share/doc/$binario/copyright" "${arquivos_de[$binario]}"
+        fi
+    done
+}
+
+# entrada_host BINARY-PACKAGE SOURCE-PACKAGE VERSION SOURCE-VERSION COPYRIGHT-FILE FILES
+entrada_host() {
+    local pasta="$l/$1"
+    mkdir -p "$pasta"
+    cp "$5" "$pasta/copyright.txt"
+    textos_comuns "$pasta"
+    entrada "$1" "${descricao_host[$1]}" "$3" "${licenca_host[$1]}" "$2" "$4" "$6"
+}

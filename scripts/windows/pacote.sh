@@ -1,0 +1,132 @@
+# The program as a Windows user gets it: the folder with its DLLs and fonts, the zip and the
+# installer. Sourced by scripts/build-windows.
+
+# Folders holding the DLLs a Windows build may import: Qt's, then the toolchain's runtime.
+pastas_dll() {
+    echo "${prefixo[qtbase]}/bin"
+    dirname "$($triplo-g++-posix -print-file-name=libstdc++-6.dll)"
+    echo "/usr/$triplo/lib"
+}
+
+# DLLs that $@ import, found among the Windows libraries and the toolchain's runtime, and
+# theirs in turn; the system's own DLLs are left out.
+dlls_necessarias() {
+    local -A vistas=()
+    local fila=("$@") atual dll pasta
+    while ((${#fila[@]})); do
+        atual="${fila[0]}"
+        fila=("${fila[@]:1}")
+        while read -r dll; do
+            [[ -n "${vistas[${dll,,}]:-}" ]] && continue
+            vistas[${dll,,}]=1
+            while read -r pasta; do
+                if [[ -f "$pasta/$dll" ]]; then
+                    echo "$pasta/$dll"
+                    fila+=("$pasta/$dll")
+                    break
+                fi
+            done < <(pastas_dll)
+        done < <($triplo-objdump -p "$atual" | awk '/DLL Name:/ {print $3}')
+    done
+}
+
+# fonte_emoji FILE: Debian's Symbola cut down to the emoji the window's texts use.
+fonte_emoji() {
+    local destino="$1" pasta="$cache/fontes" pontos
+    mkdir -p "$pasta"
+    if ! compgen -G "$pasta/fonts-symbola_*.deb" >/dev/null; then
+        (cd "$pasta" && apt-get download fonts-symbola) >&2
+    fi
+    rm -rf "$pasta/symbola"
+    dpkg-deb -x "$(compgen -G "$pasta/fonts-symbola_*.deb" | head -1)" "$pasta/symbola"
+    pontos="$(/usr/bin/python3 "$raiz/scripts/windows/fonte_emoji.py" \
+        "$(find "$pasta/symbola" -name 'Symbola*.ttf' | head -1)" "$destino" \
+        "$raiz"/{app,history,generation,check,export}/*.{h,cpp})"
+    log "emoji font: $pontos ($(stat -c %s "$destino") bytes)"
+}
+
+# montar_pasta DESTINATION: the program as it is installed on Windows.
+montar_pasta() {
+    destino_pacote="$1"
+    local qt="${prefixo[qtbase]}"
+    rm -rf "$destino_pacote"
+    mkdir -p "$destino_pacote"/{platforms,styles,imageformats,fonts}
+    origem_de=()
+    copiar "$obra_projeto/quinzola.exe" ""
+    copiar "$qt/plugins/platforms/qwindows.dll" platforms
+    copiar "$qt/plugins/styles/qwindowsvistastyle.dll" styles
+    # The window's icon is read from quinzola.ico.
+    copiar "$qt/plugins/imageformats/qico.dll" imageformats
+    local dll
+    while read -r dll; do copiar "$dll" ""; done < <(cd "$destino_pacote" && dlls_necessarias \
+        quinzola.exe platforms/qwindows.dll styles/qwindowsvistastyle.dll \
+        imageformats/qico.dll | LC_ALL=C sort -u)
+    copiar "$raiz/app/resources/quinzola.ico" ""
+    # Regular, medium and bold: the weights the window uses.
+    local roboto=/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF
+    local peso
+    for peso in Regular Medium Bold; do copiar "$roboto/Roboto-$peso.ttf" fonts; done
+    fonte_emoji "$destino_pacote/fonts/emoji.ttf"
+    # With SOURCE_DATE_EPOCH set, strip writes it as each file's PE time stamp.
+    find "$destino_pacote" \( -name '*.exe' -o -name '*.dll' \) -print0 |
+        xargs -0 "$triplo-strip" --strip-unneeded
+    montar_licencas "$destino_pacote"
+    # Times and modes that do not depend on when, where or by whom it was built.
+    find "$destino_pacote" -type d -exec chmod 755 {} +
+    find "$destino_pacote" -type f -exec chmod 644 {} +
+    find "$destino_pacote" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+}
+
+# zip_reproduzivel ZIP FOLDER: the folder zipped in name order, with no extra fields (owners,
+# Unix times); the DOS times are read in UTC.
+zip_reproduzivel() {
+    local zip="$1" pasta="$2"
+    rm -f "$zip"
+    (cd "$(dirname "$pasta")" && find "$(basename "$pasta")" | LC_ALL=C sort |
+        TZ=UTC zip -q -X -9 -@ "$zip")
+}
+
+# listas_nsis FOLDER INSTALL-LIST UNINSTALL-LIST: the installer's files one by one in name order
+# (File /r would follow the order the file system lists them in), and the uninstaller's list of
+# exactly what the installer put there.
+listas_nsis() {
+    local pasta="$1" instalar="$2" desinstalar="$3" sub f
+    : >"$instalar"
+    : >"$desinstalar"
+    while read -r sub; do
+        sub="${sub#.}"
+        sub="${sub#/}"
+        echo "SetOutPath \"\$INSTDIR${sub:+\\${sub//\//\\}}\"" >>"$instalar"
+        while read -r f; do
+            echo "File \"$pasta/${sub:+$sub/}$f\"" >>"$instalar"
+        done < <(cd "$pasta/$sub" && find . -maxdepth 1 -type f | sed 's|^\./||' | LC_ALL=C sort)
+    done < <(cd "$pasta" && find . -type d | LC_ALL=C sort)
+    echo "SetOutPath \"\$INSTDIR\"" >>"$instalar"
+    (cd "$pasta" && find . -type f | LC_ALL=C sort) | while read -r f; do
+        f="${f#./}"
+        echo "Delete \"\$INSTDIR\\${f//\//\\}\"" >>"$desinstalar"
+    done
+    (cd "$pasta" && find . -mindepth 1 -type d | LC_ALL=C sort -r) | while read -r f; do
+        f="${f#./}"
+        echo "RMDir \"\$INSTDIR\\${f//\//\\}\"" >>"$desinstalar"
+    done
+}
+
+empacotar() {
+    local inicio=$SECONDS nome="quinzola-$versao_projeto-win64"
+    local pasta="$obra_projeto/pacote/$nome"
+    local zip="$dist/$nome.zip" setup="$dist/quinzola-$versao_projeto-setup.exe"
+    montar_pasta "$pasta"
+    mkdir -p "$dist"
+    zip_reproduzivel "$zip" "$pasta"
+    log "dist: $zip ($(du -h "$zip" | cut -f1))"
+
+    local instalar="$obra_projeto/pacote/instalar.nsh" desinstalar="$obra_projeto/pacote/arquivos.nsh"
+    listas_nsis "$pasta" "$instalar" "$desinstalar"
+    makensis -V2 -INPUTCHARSET UTF8 -DVERSAO="$versao_projeto" \
+        -DDIREITOS="$(grep -m1 '^Copyright ' "$raiz/LICENSE")" -DORIGEM="$pasta" \
+        -DARQUIVOS="$instalar" -DLISTA="$desinstalar" -DSAIDA="$setup" \
+        "$raiz/scripts/windows/quinzola.nsi"
+    log "dist: $setup ($(du -h "$setup" | cut -f1)) in $((SECONDS - inicio)) s"
+    "$raiz/scripts/sha256sums" "$zip" "$setup"
+}

@@ -1,0 +1,116 @@
+// Hostile workbooks through the whole path of a load, as the worker runs it: the reader, the
+// labels, the column detection, the summary and both lookups. Each one must be loaded or refused
+// in well under a second; the official workbook of 3,500 draws is the yardstick in the same run.
+
+#include "carga.h"
+#include "fonte_resultados.h"
+#include "leitor_xlsx.h"
+#include "planilhas_teste.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace {
+
+// Answers with the workbook's bytes read as the HTTPS source reads what it receives.
+class FonteDeBytes : public quinzola::FonteResultados {
+public:
+    explicit FonteDeBytes(const std::string& bytes) : bytes_(bytes) {}
+
+    quinzola::TabelaHistorico buscar_historico(std::string_view, std::stop_token) override {
+        quinzola::TabelaHistorico tabela = quinzola::ler_planilha_liberando(std::string(bytes_));
+        quinzola::rotular_por_concurso(tabela);
+        return tabela;
+    }
+
+private:
+    const std::string& bytes_;
+};
+
+const std::string& bytes_do_caso(const std::string& caso) {
+    using namespace quinzola::teste;
+    static std::map<std::string, std::string> feitos;
+    static const std::map<std::string, std::function<std::string()>> construtores{
+        {"oficial_3500", [] { return planilha_oficial(3500); }},
+        {"numeros_enormes", [] { return planilha_numeros_enormes(100, 14'000); }},
+        {"linha_sem_referencias", [] { return planilha_linha_sem_referencias(16'384); }},
+        {"cabecalho_bola_longo", [] { return planilha_cabecalho_bola_longo(16'384, 1'900); }},
+        {"larga_distintos", [] { return planilha_larga_distintos(16'384, 90); }},
+        {"xfd1_a1200", [] { return planilha_xfd1_a1200(); }},
+        {"elementos_vazios", [] { return planilha_elementos_vazios(7'500'000); }},
+        {"densa_50mb",
+         [] {
+             return planilha_densa(50u * 1024u * 1024u, quinzola::MAX_PARTE_DESCOMPRIMIDA,
+                                   quinzola::MAX_CELULAS_PLANILHA);
+         }},
+        {"pior_caso_50mb",
+         [] {
+             return planilha_pior_caso(50u * 1024u * 1024u, quinzola::MAX_PARTE_DESCOMPRIMIDA,
+                                       quinzola::MAX_CELULAS_PLANILHA);
+         }},
+    };
+    auto achado = feitos.find(caso);
+    if (achado == feitos.end()) {
+        achado = feitos.emplace(caso, construtores.at(caso)()).first;
+    }
+    return achado->second;
+}
+
+// Counters: aceita (1 when loaded, 0 when refused), linhas, colunas (the detected ones) and
+// bytes_kb (the workbook as received).
+void BM_carga_hostil(benchmark::State& estado, const std::string& caso) {
+    const std::string& bytes = bytes_do_caso(caso);
+    FonteDeBytes fonte(bytes);
+    bool aceita = false;
+    std::size_t linhas = 0;
+    std::size_t colunas = 0;
+    std::string falha;
+    for (auto _ : estado) {
+        quinzola::ResultadoCarga resultado = quinzola::carregar_dados(fonte, {});
+        if (const auto* sucesso = std::get_if<quinzola::CargaSucesso>(&resultado)) {
+            aceita = true;
+            linhas = sucesso->num_linhas;
+            colunas = sucesso->colunas.size();
+        } else if (const auto* f = std::get_if<quinzola::CargaFalha>(&resultado)) {
+            falha = f->mensagem;
+        }
+        benchmark::DoNotOptimize(resultado);
+    }
+    estado.counters["aceita"] = aceita ? 1.0 : 0.0;
+    estado.counters["linhas"] = static_cast<double>(linhas);
+    estado.counters["colunas"] = static_cast<double>(colunas);
+    estado.counters["bytes_kb"] = static_cast<double>(bytes.size()) / 1024.0;
+    if (!falha.empty()) {
+        estado.SetLabel(falha.substr(0, 80));
+    }
+}
+
+void registrar() {
+    for (const char* caso :
+         {"oficial_3500", "numeros_enormes", "linha_sem_referencias", "cabecalho_bola_longo",
+          "larga_distintos", "xfd1_a1200", "elementos_vazios", "densa_50mb", "pior_caso_50mb"}) {
+        benchmark::RegisterBenchmark(
+            ("BM_carga_hostil/" + std::string(caso)).c_str(),
+            [caso](benchmark::State& estado) { BM_carga_hostil(estado, caso); })
+            ->Iterations(1)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    registrar();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

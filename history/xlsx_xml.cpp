@@ -103,8 +103,9 @@ std::string_view decodificar(char* inicio, char* fim, bool entidades) {
 
 } // namespace
 
-LeitorXml::LeitorXml(std::string& xml, std::string_view nome_parte)
-    : inicio_(xml.data()), p_(xml.data()), fim_(xml.data() + xml.size()), nome_parte_(nome_parte) {
+LeitorXml::LeitorXml(std::string& xml, std::string_view nome_parte, const Parada& parada)
+    : inicio_(xml.data()), p_(xml.data()), fim_(xml.data() + xml.size()), nome_parte_(nome_parte),
+      parada_(parada) {
     if (xml.size() >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) {
         p_ += 3;
     }
@@ -156,6 +157,11 @@ LeitorXml::Evento LeitorXml::proximo() {
         return Evento::fim;
     }
     for (;;) {
+        // Comments and instructions that give no event count too.
+        if (--ate_verificar_ == 0) {
+            ate_verificar_ = EVENTOS_POR_VERIFICACAO;
+            parada_.verificar(EtapaCarga::leitura);
+        }
         if (p_ == fim_) {
             if (!pilha_.empty() || !raiz_vista_) {
                 malformado(p_);

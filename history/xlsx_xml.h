@@ -4,6 +4,8 @@
 // part costs is the part itself however many elements it holds. Entities and line ends are
 // decoded in place, in the part's own buffer.
 
+#include "parada.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -16,13 +18,16 @@ namespace quinzola::xlsx {
 inline constexpr std::size_t MAX_PROFUNDIDADE_XML = 128;
 // Far more attributes than any SpreadsheetML element carries.
 inline constexpr std::size_t MAX_ATRIBUTOS_XML = 256;
+// Events read between checks of the stop request: some tens of microseconds of work.
+inline constexpr unsigned EVENTOS_POR_VERIFICACAO = 1024;
 
 class LeitorXml {
 public:
     enum class Evento { inicio, fim, texto, fim_do_documento };
 
-    // Reads `xml` (changing it as it decodes); `nome_parte` names the part in messages.
-    LeitorXml(std::string& xml, std::string_view nome_parte);
+    // Reads `xml` (changing it as it decodes); `nome_parte` names the part in messages. Every
+    // EVENTOS_POR_VERIFICACAO events it looks at `parada`, which must outlive the reader.
+    LeitorXml(std::string& xml, std::string_view nome_parte, const Parada& parada);
 
     LeitorXml(const LeitorXml&) = delete;
     LeitorXml& operator=(const LeitorXml&) = delete;
@@ -77,6 +82,8 @@ private:
     std::string_view texto_;
     bool fechar_vazio_ = false;
     bool raiz_vista_ = false;
+    const Parada& parada_;
+    unsigned ate_verificar_ = EVENTOS_POR_VERIFICACAO;
 };
 
 } // namespace quinzola::xlsx

@@ -386,6 +386,7 @@ private slots:
     void salvar_excel_e_pdf();
     void salvar_cancelado();
     void salvar_com_falha();
+    void erro_ao_salvar_com_caminho_longo();
     void exportar_apos_conferencia_usa_ultima_geracao();
     void doacao();
     void icone_ausente_e_presente();
@@ -986,6 +987,27 @@ void TesteJanela::salvar_com_falha() {
     QVERIFY(QFileInfo(pasta.filePath("alvo")).isDir());
     QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
     QVERIFY(j.achar<QPushButton>("btn_gerar")->isEnabled());
+}
+
+void TesteJanela::erro_ao_salvar_com_caminho_longo() {
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    QTemporaryDir pasta;
+    // Folders of long names that do not exist: the box names the path, cut in its middle.
+    QString caminho = pasta.path();
+    for (int i = 0; i < 5; ++i) {
+        caminho += "/" + QString("pasta-que-não-existe-%1-").arg(i).repeated(5);
+    }
+    for (const char* botao : {"btn_excel", "btn_pdf"}) {
+        j.dialogos->proxima_resposta = caminho + "/jogos";
+        QTest::mouseClick(j.achar<QPushButton>(botao), Qt::LeftButton);
+        const Caixa& caixa = j.dialogos->caixas.back();
+        QCOMPARE(caixa.titulo, QString("Erro"));
+        QVERIFY2(caixa.texto.startsWith("Erro ao salvar: "), qPrintable(caixa.texto));
+        QVERIFY2(caixa.texto.toUcs4().size() <= 300, qPrintable(caixa.texto));
+        QVERIFY2(caixa.texto.contains(QChar(0x2026)), qPrintable(caixa.texto));
+    }
 }
 
 void TesteJanela::exportar_apos_conferencia_usa_ultima_geracao() {

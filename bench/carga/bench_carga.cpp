@@ -294,8 +294,13 @@ void servir_conexao(int conexao, const ArquivoTemporario& arquivo, Envio envio) 
 void atender(int ouvinte, const ArquivoTemporario& arquivo, Envio envio, pid_t filho) {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     std::vector<std::thread> conexoes;
-    while (waitpid(filho, nullptr, WNOHANG | WNOWAIT) != filho &&
-           std::chrono::steady_clock::now() < limite) {
+    const auto vivo = [filho] {
+        // Looked at without reaping it: its resource use is read when it is waited for.
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(filho), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == 0;
+    };
+    while (vivo() && std::chrono::steady_clock::now() < limite) {
         pollfd p{ouvinte, POLLIN, 0};
         if (poll(&p, 1, 100) > 0) {
             const int conexao = accept4(ouvinte, nullptr, nullptr, SOCK_CLOEXEC);

@@ -236,7 +236,7 @@ std::string planilha_numeros_enormes(std::size_t colunas, std::size_t linhas) {
     dados += "</row>";
     std::string linha;
     for (std::size_t c = 0; c < colunas; ++c) {
-        linha += "<c><v>12e300</v></c>";
+        linha += "<c><v>" + std::to_string(12 + c) + "e300</v></c>";
     }
     dados.reserve(dados.size() + linhas * (linha.size() + 11));
     for (std::size_t r = 0; r < linhas; ++r) {

@@ -97,9 +97,9 @@ std::string planilha_densa(std::size_t tamanho, std::size_t max_parte, std::size
 // deflated whole to `tamanho`.
 std::string planilha_pior_caso(std::size_t tamanho, std::size_t max_parte, std::size_t max_celulas);
 
-// A header of Bola1..Bola`colunas`, then `linhas` rows of `colunas` cells that all hold the whole
-// number 12e300: some 150 KB deflated for 100 columns by 14,000 rows, each value some 300 digits
-// when written out.
+// A header of Bola1..Bola`colunas`, then `linhas` rows of `colunas` whole numbers of some 300
+// digits each, 12e300, 13e300 and on, one per column: some 150 KB deflated for 100 columns by
+// 14,000 rows.
 std::string planilha_numeros_enormes(std::size_t colunas, std::size_t linhas);
 
 // A header cell, then one row of `celulas` number cells with no references, so the row grows

@@ -11,6 +11,25 @@ namespace {
 
 // Rows summed up between checks of the stop request; a row is at most 16,384 cells.
 constexpr std::size_t LINHAS_POR_VERIFICACAO = 64;
+// Values sorted at once between checks of the stop request.
+constexpr std::size_t BLOCO_DE_ORDENACAO = std::size_t{1} << 16;
+
+// Sorts in blocks and then merges them two by two, looking at the stop request between steps:
+// a million and a half values sorted at once would keep it waiting for a tenth of a second.
+void ordenar(std::vector<double>& valores, const Parada& parada) {
+    const std::size_t n = valores.size();
+    const auto em = [&](std::size_t i) { return valores.begin() + static_cast<std::ptrdiff_t>(i); };
+    for (std::size_t i = 0; i < n; i += BLOCO_DE_ORDENACAO) {
+        parada.verificar(EtapaCarga::resumo);
+        std::sort(em(i), em(std::min(n, i + BLOCO_DE_ORDENACAO)));
+    }
+    for (std::size_t largura = BLOCO_DE_ORDENACAO; largura < n; largura *= 2) {
+        for (std::size_t i = 0; i + largura < n; i += 2 * largura) {
+            parada.verificar(EtapaCarga::resumo);
+            std::inplace_merge(em(i), em(i + largura), em(std::min(n, i + 2 * largura)));
+        }
+    }
+}
 
 // Counts of the whole parts of the readings: the usual 1..25 in place, the rest gathered and
 // counted once at the end, 8 bytes a reading, so even a sheet of distinct values costs no more
@@ -34,33 +53,41 @@ struct Contagem {
         }
     }
 
-    std::vector<std::string> cinco_mais() {
-        std::vector<std::pair<double, std::size_t>> ordem;
-        std::sort(outras.begin(), outras.end());
+    std::vector<std::string> cinco_mais(const Parada& parada) {
+        // The five best so far, ties broken by the smaller number; the rest is never held.
+        using Contada = std::pair<double, std::size_t>;
+        const auto antes = [](const Contada& a, const Contada& b) {
+            return a.second != b.second ? a.second > b.second : a.first < b.first;
+        };
+        std::vector<Contada> cinco;
+        const auto considerar = [&](double valor, std::size_t vezes) {
+            const Contada nova{valor, vezes};
+            if (cinco.size() == 5 && !antes(nova, cinco.back())) {
+                return;
+            }
+            cinco.insert(std::upper_bound(cinco.begin(), cinco.end(), nova, antes), nova);
+            if (cinco.size() > 5) {
+                cinco.pop_back();
+            }
+        };
+        ordenar(outras, parada);
         for (std::size_t i = 0; i < outras.size();) {
             std::size_t j = i + 1;
             while (j < outras.size() && outras[j] == outras[i]) {
                 ++j;
             }
-            ordem.emplace_back(outras[i], j - i);
+            considerar(outras[i], j - i);
             i = j;
         }
         std::vector<double>().swap(outras);
         for (std::size_t k = 1; k < na_faixa.size(); ++k) {
             if (na_faixa[k] > 0) {
-                ordem.emplace_back(static_cast<double>(k), na_faixa[k]);
+                considerar(static_cast<double>(k), na_faixa[k]);
             }
         }
-        // Only the first five are wanted, ties broken by the smaller number.
-        const auto antes = [](const auto& a, const auto& b) {
-            return a.second != b.second ? a.second > b.second : a.first < b.first;
-        };
-        const auto cinco =
-            ordem.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(ordem.size(), 5));
-        std::partial_sort(ordem.begin(), cinco, ordem.end(), antes);
         std::vector<std::string> frequentes;
-        for (auto i = ordem.begin(); i != cinco; ++i) {
-            frequentes.push_back(texto_inteiro(i->first));
+        for (const auto& [valor, vezes] : cinco) {
+            frequentes.push_back(texto_inteiro(valor));
         }
         return frequentes;
     }
@@ -123,7 +150,7 @@ std::vector<std::string> dezenas_frequentes(const TabelaHistorico& tabela,
     Contagem contagem;
     percorrer(tabela, colunas, Parada(),
               [&](const DezenasDaLinha& dezenas, std::size_t) { contagem.acrescentar(dezenas); });
-    return contagem.cinco_mais();
+    return contagem.cinco_mais(Parada());
 }
 
 SorteiosAnteriores montar_sorteios(const TabelaHistorico& tabela,
@@ -166,7 +193,7 @@ ResultadoCarga carregar_dados(FonteResultados& fonte, const Parada& parada) {
                       acrescentar_indice(dezenas, sucesso.indice, fora);
                   });
         parada.verificar(EtapaCarga::resumo);
-        sucesso.frequentes = contagem.cinco_mais();
+        sucesso.frequentes = contagem.cinco_mais(parada);
         // A stop asked as the last step ended still wins: the player asked for another load.
         parada.verificar(EtapaCarga::resumo);
         return sucesso;

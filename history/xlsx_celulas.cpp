@@ -45,6 +45,9 @@ void anexar_texto_rico(LeitorXml& xml, std::string& saida) {
         }
     }
     decodificar_escapes(saida, desde);
+    if (saida.size() - desde >= TEXTO_LONGO_XML) {
+        xml.parada().verificar(EtapaCarga::leitura);
+    }
 }
 
 TextosCompartilhados ler_textos_compartilhados(std::string texto, std::string_view nome,

@@ -182,6 +182,9 @@ LeitorXml::Evento LeitorXml::proximo() {
                 continue;
             }
             texto_ = decodificar(inicio, p_, true);
+            if (texto_.size() >= TEXTO_LONGO_XML) {
+                parada_.verificar(EtapaCarga::leitura);
+            }
             return Evento::texto;
         }
         if (fim_ - p_ < 2) {
@@ -218,6 +221,9 @@ LeitorXml::Evento LeitorXml::proximo() {
                 char* fim_dados = p_ + (fecha - p_);
                 p_ = fim_dados + 3;
                 texto_ = decodificar(inicio, fim_dados, false);
+                if (texto_.size() >= TEXTO_LONGO_XML) {
+                    parada_.verificar(EtapaCarga::leitura);
+                }
                 return Evento::texto;
             }
             // A DTD, which no package part may hold, or a broken markup declaration.

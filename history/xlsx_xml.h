@@ -20,6 +20,9 @@ inline constexpr std::size_t MAX_PROFUNDIDADE_XML = 128;
 inline constexpr std::size_t MAX_ATRIBUTOS_XML = 256;
 // Events read between checks of the stop request: some tens of microseconds of work.
 inline constexpr unsigned EVENTOS_POR_VERIFICACAO = 1024;
+// A text this long is looked at the stop request after by itself: one pass over a text of tens
+// of megabytes takes as long as thousands of events.
+inline constexpr std::size_t TEXTO_LONGO_XML = 256u * 1024u;
 
 class LeitorXml {
 public:
@@ -51,6 +54,9 @@ public:
 
     // After texto: a run of character data or a CDATA section, decoded.
     std::string_view texto() const { return texto_; }
+
+    // What the reader looks at for a stop, for its users' own long steps.
+    const Parada& parada() const { return parada_; }
 
     // After inicio: the element's depth (the root is 1). After texto: the enclosing element's.
     // After fim: its parent's.

@@ -1,6 +1,8 @@
 // Hostile workbooks through the whole path of a load, as the worker runs it: the reader, the
 // labels, the column detection, the summary and both lookups. Each one must be loaded or refused
 // in well under a second; the official workbook of 3,500 draws is the yardstick in the same run.
+// BM_intervalo_da_parada gives, for each, the longest stretch between two looks at the stop
+// request, which bounds how long a stop waits once the answer is in.
 
 #include "carga.h"
 #include "fonte_resultados.h"
@@ -9,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,19 +20,21 @@
 
 namespace {
 
-// Answers with the workbook's bytes read as the HTTPS source reads what it receives.
+// Answers with the workbook's bytes read as the HTTPS source reads what it receives, through
+// `parada` when given.
 class FonteDeBytes : public quinzola::FonteResultados {
 public:
-    explicit FonteDeBytes(const std::string& bytes) : bytes_(bytes) {}
+    explicit FonteDeBytes(const std::string& bytes, const quinzola::Parada* parada = nullptr)
+        : bytes_(bytes), parada_(parada) {}
 
-    quinzola::TabelaHistorico buscar_historico(std::string_view, std::stop_token) override {
-        quinzola::TabelaHistorico tabela = quinzola::ler_planilha_liberando(std::string(bytes_));
-        quinzola::rotular_por_concurso(tabela);
-        return tabela;
+    quinzola::TabelaHistorico buscar_historico(std::string_view, std::stop_token parar) override {
+        return quinzola::historico_da_planilha(std::string(bytes_),
+                                               parada_ != nullptr ? *parada_ : parar);
     }
 
 private:
     const std::string& bytes_;
+    const quinzola::Parada* parada_;
 };
 
 const std::string& bytes_do_caso(const std::string& caso) {
@@ -89,6 +95,55 @@ void BM_carga_hostil(benchmark::State& estado, const std::string& caso) {
     }
 }
 
+const char* nome_da_etapa(quinzola::EtapaCarga etapa) {
+    switch (etapa) {
+    case quinzola::EtapaCarga::download:
+        return "download";
+    case quinzola::EtapaCarga::descompressao:
+        return "descompressão";
+    case quinzola::EtapaCarga::leitura:
+        return "leitura";
+    case quinzola::EtapaCarga::deteccao:
+        return "detecção";
+    case quinzola::EtapaCarga::resumo:
+        return "resumo";
+    }
+    return "?";
+}
+
+// How soon a stop would be heard: the longest stretch of the load between two looks at the stop
+// request (the start and the end counted as looks), in milliseconds.
+void BM_intervalo_da_parada(benchmark::State& estado, const std::string& caso) {
+    using Relogio = std::chrono::steady_clock;
+    const std::string& bytes = bytes_do_caso(caso);
+    double maior_ms = 0;
+    std::size_t verificacoes = 0;
+    std::string onde;
+    for (auto _ : estado) {
+        Relogio::time_point anterior = Relogio::now();
+        std::string etapa_anterior = "início";
+        const auto ver = [&](quinzola::EtapaCarga etapa) {
+            const auto agora = Relogio::now();
+            const double ms = std::chrono::duration<double, std::milli>(agora - anterior).count();
+            if (ms > maior_ms) {
+                maior_ms = ms;
+                onde = etapa_anterior + " → " + nome_da_etapa(etapa);
+            }
+            anterior = agora;
+            etapa_anterior = nome_da_etapa(etapa);
+            ++verificacoes;
+        };
+        const quinzola::Parada parada(std::stop_token(), ver);
+        FonteDeBytes fonte(bytes, &parada);
+        quinzola::ResultadoCarga resultado = quinzola::carregar_dados(fonte, parada);
+        ver(quinzola::EtapaCarga::resumo);
+        benchmark::DoNotOptimize(resultado);
+    }
+    estado.counters["maior_intervalo_ms"] = maior_ms;
+    estado.counters["verificacoes"] = static_cast<double>(verificacoes);
+    estado.SetLabel(onde);
+}
+
 void registrar() {
     for (const char* caso :
          {"oficial_3500", "numeros_enormes", "linha_sem_referencias", "cabecalho_bola_longo",
@@ -96,6 +151,12 @@ void registrar() {
         benchmark::RegisterBenchmark(
             ("BM_carga_hostil/" + std::string(caso)).c_str(),
             [caso](benchmark::State& estado) { BM_carga_hostil(estado, caso); })
+            ->Iterations(1)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            ("BM_intervalo_da_parada/" + std::string(caso)).c_str(),
+            [caso](benchmark::State& estado) { BM_intervalo_da_parada(estado, caso); })
             ->Iterations(1)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);

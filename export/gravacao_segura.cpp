@@ -191,15 +191,23 @@ std::error_code sincronizar_e_fechar(const etapas& passos, const fs::path& sobre
 
 // The folder refuses new files but the file itself may be written: overwrite it, as a program
 // that saves in place would. The content is whole in memory already, so only the disk can fail.
+// What was refused before the file was written in place: a new file in its folder, or the
+// replacement of the file itself.
+enum class recusa { pasta, substituicao };
+
 std::optional<std::string> gravar_no_lugar(const fs::path& destino, const fs::path& alvo,
                                            std::string_view conteudo, const etapas& passos,
-                                           std::error_code erro_da_pasta) {
+                                           recusa recusada, std::error_code erro_recusa) {
     sistema::descritor arquivo = -1;
     if (auto erro = passos.executar(etapa_gravacao::abrir_no_lugar, alvo,
                                     [&] { return sistema::abrir_existente(alvo, arquivo); })) {
+        if (recusada == recusa::substituicao) {
+            return "não foi possível substituir " + caminho_na_mensagem(destino) +
+                   " nem gravar nele: " + descrever_erro(erro_recusa);
+        }
         return "não foi possível gravar na pasta " + caminho_na_mensagem(alvo.parent_path()) +
                " nem no arquivo " + caminho_na_mensagem(destino) + ": " +
-               descrever_erro(erro_da_pasta);
+               descrever_erro(erro_recusa);
     }
     // Until the first byte goes out the file is intact; afterwards a failure may leave it mixed.
     if (auto erro = passos.executar(etapa_gravacao::reservar_espaco, alvo, [&] {
@@ -306,7 +314,8 @@ std::optional<std::string> gravar(const fs::path& destino, std::string_view cont
         if (arquivo < 0) {
             if (anterior.existe && (erro_criacao == std::errc::permission_denied ||
                                     erro_criacao == std::errc::operation_not_permitted)) {
-                return gravar_no_lugar(destino, alvo, conteudo, passos, erro_criacao);
+                return gravar_no_lugar(destino, alvo, conteudo, passos, recusa::pasta,
+                                       erro_criacao);
             }
             return "não foi possível criar o arquivo em " + caminho_na_mensagem(pasta) + ": " +
                    descrever_erro(erro_criacao);
@@ -339,7 +348,8 @@ std::optional<std::string> gravar(const fs::path& destino, std::string_view cont
             // folder.
             if (anterior.existe && (erro_troca == std::errc::operation_not_permitted ||
                                     erro_troca == std::errc::permission_denied)) {
-                return gravar_no_lugar(destino, alvo, conteudo, passos, erro_troca);
+                return gravar_no_lugar(destino, alvo, conteudo, passos, recusa::substituicao,
+                                       erro_troca);
             }
             return "não foi possível substituir " + caminho_na_mensagem(destino) + ": " +
                    descrever_erro(erro_troca);

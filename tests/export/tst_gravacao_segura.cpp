@@ -208,6 +208,7 @@ private slots:
     void pasta_trancada_com_arquivo_protegido();
     void substituicao_recusada_grava_no_lugar_data();
     void substituicao_recusada_grava_no_lugar();
+    void substituicao_e_escrita_recusadas();
     void pasta_pegajosa_com_arquivo_alheio_data();
     void pasta_pegajosa_com_arquivo_alheio();
     void caminhos_longos_cortados_no_meio();
@@ -867,6 +868,29 @@ void tst_gravacao_segura::substituicao_recusada_grava_no_lugar_data() {
         << int(std::errc::operation_not_permitted) << true;
     QTest::addRow("acesso negado, sobre arquivo") << int(std::errc::permission_denied) << true;
     QTest::addRow("sem permissão, sem arquivo") << int(std::errc::operation_not_permitted) << false;
+}
+
+void tst_gravacao_segura::substituicao_e_escrita_recusadas() {
+    // Neither replaced nor writable in place (on Windows, a file another program holds open):
+    // the earlier file stays, and the message names the file, not its folder.
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.pdf");
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    const observador_gravacao observador{
+        [](etapa_gravacao etapa, const fs::path&) -> std::error_code {
+            if (etapa == etapa_gravacao::substituir || etapa == etapa_gravacao::abrir_no_lugar) {
+                return std::make_error_code(std::errc::permission_denied);
+            }
+            return {};
+        }};
+    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    QVERIFY(motivo);
+    QVERIFY2(texto(motivo).startsWith("não foi possível substituir " + destino) &&
+                 texto(motivo).endsWith(" nem gravar nele: permissão negada"),
+             motivo->c_str());
+    QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
 }
 
 void tst_gravacao_segura::substituicao_recusada_grava_no_lugar() {

@@ -7,7 +7,10 @@
 //
 // The answer is served three ways: with its Content-Length, in chunks with no length (the
 // buffer cannot be sized in advance), and gzip-encoded (the length announced is the compressed
-// one). The workbook's bytes stay in a file, so the server holds none of them in memory.
+// one). The workbook's bytes stay in a file, so the server holds none of them in memory; each
+// request is answered on a thread of its own, so loads that overlap download at once.
+// BM_memoria_de_cinco_cargas presses the window's button five times in a row, at once or 300 ms
+// apart, each press while the loads before it still run.
 // Runs offscreen: bench_carga [--benchmark_filter=...]
 
 #include "carga.h"

@@ -15,7 +15,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -39,6 +38,20 @@ constexpr const char* COR_TEXTO_BOTAO = "#ffffff";
 
 QString qs(const std::string& texto) {
     return QString::fromStdString(texto);
+}
+
+// The most characters an error box says; the areas keep their own texts shorter, and this cuts
+// whatever still passes it (a text from a failure no area foresaw).
+constexpr qsizetype MAX_CAIXA = 300;
+
+QString texto_de_caixa(const QString& texto) {
+    const QList<uint> caracteres = texto.toUcs4();
+    if (caracteres.size() <= MAX_CAIXA) {
+        return texto;
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(caracteres.constData()),
+                             MAX_CAIXA - 1) +
+           QChar(0x2026);
 }
 
 // A field's text with every kind of blank (a pasted no-break space too) as a plain space.
@@ -166,7 +179,9 @@ QSlider* slider(const char* nome, int minimo, int maximo, int valor, int largura
 } // namespace
 
 GeradorQuinzola::GeradorQuinzola(DependenciasJanela dependencias, QWidget* pai)
-    : QMainWindow(pai), dep_(std::move(dependencias)), motor_(dep_.semente) {
+    : QMainWindow(pai), dep_(std::move(dependencias)), motor_(dep_.semente),
+      carregador_(dep_.fonte,
+                  [this](ResultadoCarga resultado) { aplicar_carga(std::move(resultado)); }) {
     setObjectName("GeradorQuinzola");
     setWindowTitle(textos::TITULO_JANELA);
     resize(850, 850);
@@ -179,7 +194,7 @@ GeradorQuinzola::GeradorQuinzola(DependenciasJanela dependencias, QWidget* pai)
 }
 
 GeradorQuinzola::~GeradorQuinzola() {
-    encerrar_cargas();
+    carregador_.encerrar();
 }
 
 void GeradorQuinzola::criar_controles() {
@@ -349,44 +364,30 @@ void GeradorQuinzola::ligar_acoes() {
 
 void GeradorQuinzola::iniciar_carga() {
     label_stats->setText(textos::CONECTANDO);
-    const std::uint64_t id = proxima_carga_++;
     try {
-        auto& carga = cargas_.emplace_back(Carga{id, {}});
-        carga.thread = std::jthread(
-            [this, id](std::stop_token parar) { carregar_dados_thread(std::move(parar), id); });
+        // The loads still running are stopped: only this press's outcome will be shown.
+        carregador_.iniciar();
     } catch (const std::exception& e) {
         // No thread to be had: this load fails like any other.
-        cargas_.remove_if([id](const Carga& carga) { return carga.id == id; });
-        dep_.dialogos->erro(this, textos::TITULO_ERRO, QString(textos::ERRO_CARGA) + e.what());
+        dep_.dialogos->erro(this, textos::TITULO_ERRO,
+                            texto_de_caixa(QString(textos::ERRO_CARGA) + e.what()));
     }
 }
 
-void GeradorQuinzola::carregar_dados_thread(std::stop_token parar, std::uint64_t id_carga) {
-    // Reads nothing of the window: the source is shared; the outcome, lookups built, travels by
-    // value.
-    ResultadoCarga resultado = carregar_dados(*dep_.fonte, parar);
-    QMetaObject::invokeMethod(
-        this,
-        [this, id_carga, resultado = std::move(resultado)]() mutable {
-            aplicar_carga(id_carga, std::move(resultado));
-        },
-        Qt::QueuedConnection);
-}
-
-void GeradorQuinzola::aplicar_carga(std::uint64_t id_carga, ResultadoCarga resultado) {
-    // The worker posts as its last act, so this join is immediate.
-    cargas_.remove_if([id_carga](const Carga& carga) { return carga.id == id_carga; });
-    if (fechada_) {
-        return;
-    }
+void GeradorQuinzola::aplicar_carga(ResultadoCarga resultado) {
     try {
         if (auto* falha = std::get_if<CargaFalha>(&resultado)) {
             dep_.dialogos->erro(this, textos::TITULO_ERRO,
-                                QString(textos::ERRO_CARGA) + qs(falha->mensagem));
+                                texto_de_caixa(QString(textos::ERRO_CARGA) + qs(falha->mensagem)));
             btn_carregar->setEnabled(true);
             return;
         }
-        auto& sucesso = std::get<CargaSucesso>(resultado);
+        auto* sucesso_ou_nada = std::get_if<CargaSucesso>(&resultado);
+        if (sucesso_ou_nada == nullptr) {
+            // A stopped load has nothing to show.
+            return;
+        }
+        auto& sucesso = *sucesso_ou_nada;
         // Taken before anything is replaced, so a failure here leaves the old state whole.
         const QString resumo = qs(texto_resumo(sucesso));
         // The lookups came built from the worker; the old ones leave with the record.
@@ -401,7 +402,8 @@ void GeradorQuinzola::aplicar_carga(std::uint64_t id_carga, ResultadoCarga resul
         btn_carregar->setText(textos::CARREGADO);
         pintar_botao(btn_carregar, textos::COR_CARREGADO);
     } catch (const std::exception& e) {
-        dep_.dialogos->erro(this, textos::TITULO_ERRO, QString(textos::ERRO_CARGA) + e.what());
+        dep_.dialogos->erro(this, textos::TITULO_ERRO,
+                            texto_de_caixa(QString(textos::ERRO_CARGA) + e.what()));
     }
 }
 
@@ -478,12 +480,13 @@ void GeradorQuinzola::salvar(
                                    numeros_dos_jogos(jogos_gerados));
         if (erro) {
             dep_.dialogos->erro(this, textos::TITULO_ERRO,
-                                QString(textos::ERRO_SALVAR) + qs(*erro));
+                                texto_de_caixa(QString(textos::ERRO_SALVAR) + qs(*erro)));
             return;
         }
         dep_.dialogos->informacao(this, textos::TITULO_OK, confirmacao);
     } catch (const std::exception& e) {
-        dep_.dialogos->erro(this, textos::TITULO_ERRO, QString(textos::ERRO_SALVAR) + e.what());
+        dep_.dialogos->erro(this, textos::TITULO_ERRO,
+                            texto_de_caixa(QString(textos::ERRO_SALVAR) + e.what()));
     }
 }
 
@@ -500,22 +503,9 @@ void GeradorQuinzola::mostrar_doacao() {
 }
 
 void GeradorQuinzola::closeEvent(QCloseEvent* evento) {
-    // Ask running fetches to stop now; the destructor waits for them after the loop ends.
-    parar_cargas();
+    // Ask running loads to stop now; the destructor waits for them after the loop ends.
+    carregador_.encerrar();
     QMainWindow::closeEvent(evento);
-}
-
-void GeradorQuinzola::parar_cargas() {
-    fechada_ = true;
-    for (auto& carga : cargas_) {
-        carga.thread.request_stop();
-    }
-}
-
-void GeradorQuinzola::encerrar_cargas() {
-    parar_cargas();
-    // jthread joins on destruction.
-    cargas_.clear();
 }
 
 } // namespace quinzola

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "carga.h"
+#include "carregador_historico.h"
 #include "conferidor.h"
 #include "dialogos.h"
 #include "fonte_resultados.h"
@@ -13,11 +14,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <list>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 class QCheckBox;
@@ -43,7 +42,8 @@ struct DependenciasJanela {
 class GeradorQuinzola : public QMainWindow {
 public:
     explicit GeradorQuinzola(DependenciasJanela dependencias, QWidget* pai = nullptr);
-    // Stops every running load and waits for it; outcomes still on their way are dropped.
+    // Stops every running load and waits for it (about 100 ms at most); outcomes still on their
+    // way are dropped.
     ~GeradorQuinzola() override;
 
     GeradorQuinzola(const GeradorQuinzola&) = delete;
@@ -82,11 +82,8 @@ private:
     void ordenar_tabulacao();
     void ligar_acoes();
     void criar_controles();
-    void carregar_dados_thread(std::stop_token parar, std::uint64_t id_carga);
-    void aplicar_carga(std::uint64_t id_carga, ResultadoCarga resultado);
-    // Marks the window closed and asks every running load to stop.
-    void parar_cargas();
-    void encerrar_cargas();
+    // The outcome of the last press, on the UI thread.
+    void aplicar_carga(ResultadoCarga resultado);
     void salvar(const QString& sufixo, const QString& confirmacao,
                 std::optional<std::string> (*escrever)(const std::filesystem::path&,
                                                        const std::vector<std::vector<int>>&));
@@ -96,14 +93,9 @@ private:
     // Built on the load's worker for the installed history, so each press only looks up.
     SorteiosAnteriores sorteios_;
     IndiceConferencia indice_;
-
-    struct Carga {
-        std::uint64_t id;
-        std::jthread thread;
-    };
-    std::list<Carga> cargas_;
-    std::uint64_t proxima_carga_ = 0;
-    bool fechada_ = false;
+    // Keeps the load workers; declared after everything its outcomes touch, so it is stopped and
+    // joined before they go.
+    CarregadorHistorico carregador_;
 
 public:
     // Controls, in creation order.

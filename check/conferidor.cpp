@@ -29,8 +29,11 @@ int dezena_da_faixa(const std::string& canonico) {
 
 struct Aposta {
     Mascara mascara = 0;
-    // Sorted and distinct; members outside 1..25 compared as exact canonical text.
+    // Members outside 1..25, sorted and distinct, as canonical text: they count as distinct
+    // members whatever their size.
     std::vector<std::string> outros;
+    // Those of them a cell can hold exactly, as values, sorted; the rest can never hit.
+    std::vector<double> valores;
 };
 
 std::optional<Aposta> ler_aposta(std::string_view entrada) {
@@ -65,6 +68,12 @@ std::optional<Aposta> ler_aposta(std::string_view entrada) {
     if (distintos < MINIMO_DEZENAS) {
         return std::nullopt;
     }
+    for (const auto& texto : aposta.outros) {
+        if (const auto valor = inteiro_exato(texto)) {
+            aposta.valores.push_back(*valor);
+        }
+    }
+    std::sort(aposta.valores.begin(), aposta.valores.end());
     return aposta;
 }
 
@@ -81,13 +90,24 @@ std::optional<std::string> conferir_jogo(std::string_view entrada, const TabelaH
         return std::nullopt;
     }
     std::vector<std::pair<std::size_t, int>> premiadas;
-    auto extra = indice.fora_da_faixa.begin();
+    std::size_t extra = 0;
+    const std::size_t num_extras = indice.linhas_com_fora_da_faixa();
     for (std::size_t r = 0; r < indice.mascaras.size(); ++r) {
         int n = std::popcount(indice.mascaras[r] & aposta->mascara);
-        if (extra != indice.fora_da_faixa.end() && extra->first == r) {
-            for (const auto& texto : extra->second) {
-                if (std::binary_search(aposta->outros.begin(), aposta->outros.end(), texto)) {
+        if (extra < num_extras && indice.linha_com_fora_da_faixa(extra) == r) {
+            // Both sides are sorted and distinct: one merge counts the values they share.
+            const auto valores = indice.fora_da_faixa(extra);
+            auto a = valores.begin();
+            auto b = aposta->valores.begin();
+            while (a != valores.end() && b != aposta->valores.end()) {
+                if (*a < *b) {
+                    ++a;
+                } else if (*b < *a) {
+                    ++b;
+                } else {
                     ++n;
+                    ++a;
+                    ++b;
                 }
             }
             ++extra;

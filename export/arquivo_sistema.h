@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 // The few file operations whose form differs by operating system, behind plain functions.
 namespace quinzola::detalhe::sistema {
@@ -17,6 +18,11 @@ struct dono_e_modo {
     unsigned modo = 0; // permission bits only
     std::int64_t dono = -1;
     std::int64_t grupo = -1;
+    // Windows keeps the rights in an access list and a few attributes of the file itself: the
+    // earlier file's list (a self-relative security descriptor, empty when it cannot be read)
+    // and its hidden, system and not-indexed attributes. Unused elsewhere.
+    std::vector<unsigned char> seguranca;
+    unsigned atributos = 0;
 };
 
 dono_e_modo ler_dono_e_modo(const std::filesystem::path& caminho, std::error_code& erro);

@@ -39,8 +39,12 @@ dono_e_modo ler_dono_e_modo(const fs::path& caminho, std::error_code& erro) {
         }
         return {};
     }
-    return {true, static_cast<unsigned>(dados.st_mode) & bits_de_permissao,
-            static_cast<std::int64_t>(dados.st_uid), static_cast<std::int64_t>(dados.st_gid)};
+    dono_e_modo anterior;
+    anterior.existe = true;
+    anterior.modo = static_cast<unsigned>(dados.st_mode) & bits_de_permissao;
+    anterior.dono = static_cast<std::int64_t>(dados.st_uid);
+    anterior.grupo = static_cast<std::int64_t>(dados.st_gid);
+    return anterior;
 }
 
 std::error_code criar_exclusivo(const fs::path& caminho, const dono_e_modo& anterior,

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <aclapi.h>
+
 namespace fs = std::filesystem;
 
 namespace quinzola::detalhe::sistema {
@@ -20,13 +22,39 @@ std::error_code erro_do_sistema() {
     return {errno, std::generic_category()};
 }
 
-std::error_code erro_do_windows() {
-    return {static_cast<int>(::GetLastError()), std::system_category()};
+// The system's codes that a save tells apart, as the portable conditions the rest of it looks
+// for (a name taken, a refusal, a full disk); any other stays as the system gave it.
+std::error_code erro_do_windows(DWORD codigo = ::GetLastError()) {
+    switch (codigo) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return std::make_error_code(std::errc::file_exists);
+    case ERROR_ACCESS_DENIED:
+        return std::make_error_code(std::errc::permission_denied);
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return std::make_error_code(std::errc::device_or_resource_busy);
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return std::make_error_code(std::errc::no_space_on_device);
+    case ERROR_WRITE_PROTECT:
+        return std::make_error_code(std::errc::read_only_file_system);
+    default:
+        return {static_cast<int>(codigo), std::system_category()};
+    }
 }
+
+// The attributes a user gives a file that its replacement keeps.
+constexpr DWORD ATRIBUTOS_MANTIDOS =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 } // namespace
 
-// Windows keeps access rights in the folder's inherited lists, not in bits of the file.
+// Windows keeps access rights in access lists, not in bits of the file: the earlier file's own
+// list is what its replacement must carry.
 dono_e_modo ler_dono_e_modo(const fs::path& caminho, std::error_code& erro) {
     auto estado = fs::status(caminho, erro);
     if (erro || !fs::exists(estado)) {
@@ -35,14 +63,47 @@ dono_e_modo ler_dono_e_modo(const fs::path& caminho, std::error_code& erro) {
         }
         return {};
     }
-    return {true, static_cast<unsigned>(estado.permissions()) & 0777u, -1, -1};
+    dono_e_modo anterior;
+    anterior.existe = true;
+    anterior.modo = static_cast<unsigned>(estado.permissions()) & 0777u;
+    const DWORD atributos = ::GetFileAttributesW(caminho.c_str());
+    if (atributos != INVALID_FILE_ATTRIBUTES) {
+        anterior.atributos = atributos & ATRIBUTOS_MANTIDOS;
+    }
+    PSECURITY_DESCRIPTOR descritor = nullptr;
+    if (::GetNamedSecurityInfoW(caminho.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                nullptr, nullptr, nullptr, &descritor) == ERROR_SUCCESS) {
+        const auto* bytes = static_cast<const unsigned char*>(descritor);
+        anterior.seguranca.assign(bytes, bytes + ::GetSecurityDescriptorLength(descritor));
+        ::LocalFree(descritor);
+    }
+    return anterior;
 }
 
-std::error_code criar_exclusivo(const fs::path& caminho, const dono_e_modo&, descritor& arquivo) {
-    // Exclusive creation does not follow a link at the name.
-    arquivo = ::_wopen(caminho.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                       _S_IREAD | _S_IWRITE);
-    return arquivo < 0 ? erro_do_sistema() : std::error_code{};
+std::error_code criar_exclusivo(const fs::path& caminho, const dono_e_modo& anterior,
+                                descritor& arquivo) {
+    // Made with the earlier file's access list, so it is never more open than that file, even
+    // for a moment; with none, the folder's inherited one.
+    std::vector<unsigned char> seguranca = anterior.seguranca;
+    SECURITY_ATTRIBUTES atributos_seguranca{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+    if (!seguranca.empty()) {
+        atributos_seguranca.lpSecurityDescriptor = seguranca.data();
+    }
+    // CREATE_NEW fails on any name that exists, a link included, and never follows it.
+    const HANDLE sistema = ::CreateFileW(
+        caminho.c_str(), GENERIC_WRITE, 0, &atributos_seguranca, CREATE_NEW,
+        anterior.atributos != 0 ? anterior.atributos : FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (sistema == INVALID_HANDLE_VALUE) {
+        return erro_do_windows();
+    }
+    arquivo = ::_open_osfhandle(reinterpret_cast<intptr_t>(sistema), _O_WRONLY | _O_BINARY);
+    if (arquivo < 0) {
+        const auto erro = erro_do_sistema();
+        ::CloseHandle(sistema);
+        ::DeleteFileW(caminho.c_str());
+        return erro;
+    }
+    return {};
 }
 
 std::error_code ajustar_dono_e_modo(descritor, const dono_e_modo&) {
@@ -91,11 +152,24 @@ std::error_code fechar(descritor arquivo) {
 }
 
 std::error_code substituir(const fs::path& origem, const fs::path& destino) {
-    // Write-through returns only once the new name is on the disk.
-    return ::MoveFileExW(origem.c_str(), destino.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? std::error_code{}
-               : erro_do_windows();
+    // An earlier file is replaced as Windows editors replace one: the new file takes over its
+    // access list, attributes and creation time (the list and attributes it was also made with,
+    // for systems whose ReplaceFileW keeps less, as Wine's). No flag lets a failure to carry
+    // them over pass.
+    if (::ReplaceFileW(destino.c_str(), origem.c_str(), nullptr, 0, nullptr, nullptr)) {
+        return {};
+    }
+    const DWORD erro = ::GetLastError();
+    // No earlier file (or it went meanwhile): a plain move, which returns only once the new
+    // name is on the disk. The same when the earlier file was already set aside under another
+    // name and only the last step failed, so the target name is not left empty.
+    if (erro == ERROR_FILE_NOT_FOUND || erro == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        return ::MoveFileExW(origem.c_str(), destino.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                   ? std::error_code{}
+                   : erro_do_windows();
+    }
+    return erro_do_windows(erro);
 }
 
 std::error_code sincronizar_pasta(const fs::path&) {

@@ -14,6 +14,54 @@ namespace {
 
 constexpr int tentativas_de_nome = 100;
 
+// A path quoted in a message keeps this many characters at most, its middle given up: the start
+// says where, the end says which file. Two of them and the longest reason fit in the message.
+constexpr std::size_t maximo_caminho_na_mensagem = 70;
+
+// Where a UTF-8 character begins.
+bool inicio_de_caractere(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
+}
+
+std::size_t caracteres(std::string_view texto) {
+    std::size_t n = 0;
+    for (const char c : texto) {
+        n += inicio_de_caractere(c) ? 1 : 0;
+    }
+    return n;
+}
+
+// The byte where the character numbered `k` (from 0) begins, or the end.
+std::size_t byte_do_caractere(std::string_view texto, std::size_t k) {
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        if (inicio_de_caractere(texto[i]) && k-- == 0) {
+            return i;
+        }
+    }
+    return texto.size();
+}
+
+std::string caminho_na_mensagem(const fs::path& caminho) {
+    const std::string inteiro = texto_caminho(caminho);
+    const std::size_t total = caracteres(inteiro);
+    if (total <= maximo_caminho_na_mensagem) {
+        return inteiro;
+    }
+    const std::size_t fim = (maximo_caminho_na_mensagem - 1) / 2;
+    const std::size_t inicio = maximo_caminho_na_mensagem - 1 - fim;
+    return inteiro.substr(0, byte_do_caractere(inteiro, inicio)) + "…" +
+           inteiro.substr(byte_do_caractere(inteiro, total - fim));
+}
+
+// The whole message within its limit, cut at its end should a system's reason be very long.
+std::string dentro_do_limite(std::string mensagem) {
+    if (caracteres(mensagem) <= maximo_mensagem_gravacao) {
+        return mensagem;
+    }
+    mensagem.resize(byte_do_caractere(mensagem, maximo_mensagem_gravacao - 1));
+    return mensagem + "…";
+}
+
 std::uint64_t semente() {
     auto agora = static_cast<std::uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count());
@@ -52,14 +100,14 @@ std::optional<std::string> verificar_destino(const fs::path& destino, fs::path& 
     std::error_code erro;
     auto estado = fs::status(destino, erro);
     if (fs::is_directory(estado)) {
-        return "o destino é uma pasta: " + texto_caminho(destino);
+        return "o destino é uma pasta: " + caminho_na_mensagem(destino);
     }
     if (fs::exists(estado) && !fs::is_regular_file(estado)) {
-        return "o destino não é um arquivo comum: " + texto_caminho(destino);
+        return "o destino não é um arquivo comum: " + caminho_na_mensagem(destino);
     }
     // A file protected against writing stays as it is, whichever format replaces it.
     if (fs::exists(estado) && !sistema::pode_gravar(destino)) {
-        return "o arquivo " + texto_caminho(destino) + " está protegido contra gravação";
+        return "o arquivo " + caminho_na_mensagem(destino) + " está protegido contra gravação";
     }
     pasta = destino.parent_path();
     if (pasta.empty()) {
@@ -67,10 +115,10 @@ std::optional<std::string> verificar_destino(const fs::path& destino, fs::path& 
     }
     auto estado_pasta = fs::status(pasta, erro);
     if (!fs::exists(estado_pasta)) {
-        return "a pasta " + texto_caminho(pasta) + " não existe";
+        return "a pasta " + caminho_na_mensagem(pasta) + " não existe";
     }
     if (!fs::is_directory(estado_pasta)) {
-        return texto_caminho(pasta) + " não é uma pasta";
+        return caminho_na_mensagem(pasta) + " não é uma pasta";
     }
     return std::nullopt;
 }
@@ -87,20 +135,21 @@ std::optional<std::string> seguir_ligacoes(const fs::path& destino, fs::path& al
             return std::nullopt;
         }
         if (erro) {
-            return "não foi possível examinar " + texto_caminho(alvo) + ": " + descrever_erro(erro);
+            return "não foi possível examinar " + caminho_na_mensagem(alvo) + ": " +
+                   descrever_erro(erro);
         }
         if (!fs::is_symlink(estado)) {
             return std::nullopt;
         }
         auto apontado = fs::read_symlink(alvo, erro);
         if (erro) {
-            return "não foi possível ler a ligação " + texto_caminho(alvo) + ": " +
+            return "não foi possível ler a ligação " + caminho_na_mensagem(alvo) + ": " +
                    descrever_erro(erro);
         }
         // A relative link is read from the link's own folder.
         alvo = apontado.is_absolute() ? apontado : alvo.parent_path() / apontado;
     }
-    return "a ligação " + texto_caminho(destino) + ": " +
+    return "a ligação " + caminho_na_mensagem(destino) + ": " +
            descrever_erro(std::make_error_code(std::errc::too_many_symbolic_link_levels));
 }
 
@@ -142,22 +191,31 @@ std::error_code sincronizar_e_fechar(const etapas& passos, const fs::path& sobre
 
 // The folder refuses new files but the file itself may be written: overwrite it, as a program
 // that saves in place would. The content is whole in memory already, so only the disk can fail.
+// What was refused before the file was written in place: a new file in its folder, or the
+// replacement of the file itself.
+enum class recusa { pasta, substituicao };
+
 std::optional<std::string> gravar_no_lugar(const fs::path& destino, const fs::path& alvo,
                                            std::string_view conteudo, const etapas& passos,
-                                           std::error_code erro_da_pasta) {
+                                           recusa recusada, std::error_code erro_recusa) {
     sistema::descritor arquivo = -1;
     if (auto erro = passos.executar(etapa_gravacao::abrir_no_lugar, alvo,
                                     [&] { return sistema::abrir_existente(alvo, arquivo); })) {
-        return "não foi possível gravar na pasta " + texto_caminho(alvo.parent_path()) +
-               " nem no arquivo " + texto_caminho(destino) + ": " + descrever_erro(erro_da_pasta);
+        if (recusada == recusa::substituicao) {
+            return "não foi possível substituir " + caminho_na_mensagem(destino) +
+                   " nem gravar nele: " + descrever_erro(erro_recusa);
+        }
+        return "não foi possível gravar na pasta " + caminho_na_mensagem(alvo.parent_path()) +
+               " nem no arquivo " + caminho_na_mensagem(destino) + ": " +
+               descrever_erro(erro_recusa);
     }
     // Until the first byte goes out the file is intact; afterwards a failure may leave it mixed.
     if (auto erro = passos.executar(etapa_gravacao::reservar_espaco, alvo, [&] {
             return sistema::reservar_espaco(arquivo, conteudo.size());
         })) {
         sistema::fechar(arquivo);
-        return "não foi possível gravar " + texto_caminho(destino) + ": " + descrever_erro(erro) +
-               "; o arquivo não foi alterado";
+        return "não foi possível gravar " + caminho_na_mensagem(destino) + ": " +
+               descrever_erro(erro) + "; o arquivo não foi alterado";
     }
     std::error_code erro = passos.executar(etapa_gravacao::gravar, alvo,
                                            [&] { return sistema::gravar_tudo(arquivo, conteudo); });
@@ -167,7 +225,7 @@ std::optional<std::string> gravar_no_lugar(const fs::path& destino, const fs::pa
     }
     erro = sincronizar_e_fechar(passos, alvo, arquivo, erro);
     if (erro) {
-        return "a gravação de " + texto_caminho(destino) +
+        return "a gravação de " + caminho_na_mensagem(destino) +
                " falhou no meio: " + descrever_erro(erro) +
                "; o arquivo pode ter ficado incompleto";
     }
@@ -217,8 +275,10 @@ std::string descrever_erro(std::error_code erro) {
     return "erro do sistema " + std::to_string(erro.value()) + " (" + erro.message() + ")";
 }
 
-std::optional<std::string> gravar_substituindo(const fs::path& destino, std::string_view conteudo,
-                                               const observador_gravacao* observador) {
+namespace {
+
+std::optional<std::string> gravar(const fs::path& destino, std::string_view conteudo,
+                                  const observador_gravacao* observador) {
     fs::path temporario;
     sistema::descritor arquivo = -1;
     try {
@@ -235,7 +295,7 @@ std::optional<std::string> gravar_substituindo(const fs::path& destino, std::str
         std::error_code erro_leitura;
         const auto anterior = sistema::ler_dono_e_modo(alvo, erro_leitura);
         if (erro_leitura) {
-            return "não foi possível examinar " + texto_caminho(destino) + ": " +
+            return "não foi possível examinar " + caminho_na_mensagem(destino) + ": " +
                    descrever_erro(erro_leitura);
         }
 
@@ -254,9 +314,10 @@ std::optional<std::string> gravar_substituindo(const fs::path& destino, std::str
         if (arquivo < 0) {
             if (anterior.existe && (erro_criacao == std::errc::permission_denied ||
                                     erro_criacao == std::errc::operation_not_permitted)) {
-                return gravar_no_lugar(destino, alvo, conteudo, passos, erro_criacao);
+                return gravar_no_lugar(destino, alvo, conteudo, passos, recusa::pasta,
+                                       erro_criacao);
             }
-            return "não foi possível criar o arquivo em " + texto_caminho(pasta) + ": " +
+            return "não foi possível criar o arquivo em " + caminho_na_mensagem(pasta) + ": " +
                    descrever_erro(erro_criacao);
         }
 
@@ -274,7 +335,7 @@ std::optional<std::string> gravar_substituindo(const fs::path& destino, std::str
         arquivo = -1;
         if (erro) {
             remover_silenciosamente(temporario);
-            return "não foi possível gravar " + texto_caminho(destino) + ": " +
+            return "não foi possível gravar " + caminho_na_mensagem(destino) + ": " +
                    descrever_erro(erro);
         }
 
@@ -282,7 +343,15 @@ std::optional<std::string> gravar_substituindo(const fs::path& destino, std::str
                 return sistema::substituir(temporario, alvo);
             })) {
             remover_silenciosamente(temporario);
-            return "não foi possível substituir " + texto_caminho(destino) + ": " +
+            // In a folder with the sticky bit (such as /tmp) only a file's owner may replace it,
+            // though others may write to it: the file is then written in place, as in a locked
+            // folder.
+            if (anterior.existe && (erro_troca == std::errc::operation_not_permitted ||
+                                    erro_troca == std::errc::permission_denied)) {
+                return gravar_no_lugar(destino, alvo, conteudo, passos, recusa::substituicao,
+                                       erro_troca);
+            }
+            return "não foi possível substituir " + caminho_na_mensagem(destino) + ": " +
                    descrever_erro(erro_troca);
         }
         temporario.clear();
@@ -293,7 +362,7 @@ std::optional<std::string> gravar_substituindo(const fs::path& destino, std::str
         // systems cannot sync folders at all; the content itself is on the disk either way.
         if (erro_pasta && erro_pasta != std::errc::permission_denied &&
             erro_pasta != std::errc::invalid_argument) {
-            return "o arquivo " + texto_caminho(destino) +
+            return "o arquivo " + caminho_na_mensagem(destino) +
                    " foi gravado, mas o disco não confirmou a troca: " + descrever_erro(erro_pasta);
         }
         return std::nullopt;
@@ -304,6 +373,21 @@ std::optional<std::string> gravar_substituindo(const fs::path& destino, std::str
         if (!temporario.empty()) {
             remover_silenciosamente(temporario);
         }
+        return "falha inesperada ao gravar o arquivo";
+    }
+}
+
+} // namespace
+
+std::optional<std::string> gravar_substituindo(const fs::path& destino, std::string_view conteudo,
+                                               const observador_gravacao* observador) {
+    auto motivo = gravar(destino, conteudo, observador);
+    if (!motivo) {
+        return motivo;
+    }
+    try {
+        return dentro_do_limite(std::move(*motivo));
+    } catch (...) {
         return "falha inesperada ao gravar o arquivo";
     }
 }

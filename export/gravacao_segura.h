@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -8,6 +9,10 @@
 #include <system_error>
 
 namespace quinzola::detalhe {
+
+// The most characters a save's message has: the window puts "Erro ao salvar: " before it and
+// keeps every box within 300. A path in it is cut in its middle.
+inline constexpr std::size_t maximo_mensagem_gravacao = 280;
 
 // The steps of a save, in the order they happen.
 enum class etapa_gravacao {
@@ -34,8 +39,10 @@ struct observador_gravacao {
 // may not exist yet) receives the content. The content goes to a new file beside that one, created
 // with the earlier file's permissions or the default for a new file, synced to the disk, and then
 // renamed over it; the folder is synced after the rename. A failure removes the new file and leaves
-// an earlier file untouched. Only when the folder refuses new files but the file itself may be
-// written is the file overwritten in place. Returns a readable reason on failure; never throws.
+// an earlier file untouched. Only when the folder refuses new files, or lets only the file's owner
+// replace it (a sticky folder, as /tmp), but the file itself may be written is the file
+// overwritten in place. Returns a readable reason of at most maximo_mensagem_gravacao characters
+// on failure; never throws.
 std::optional<std::string> gravar_substituindo(const std::filesystem::path& destino,
                                                std::string_view conteudo,
                                                const observador_gravacao* observador = nullptr);
@@ -43,7 +50,7 @@ std::optional<std::string> gravar_substituindo(const std::filesystem::path& dest
 // A short Portuguese description of a system error ("permissão negada").
 std::string descrever_erro(std::error_code erro);
 
-// A path as UTF-8 text, for messages.
+// A path as UTF-8 text, whole.
 std::string texto_caminho(const std::filesystem::path& caminho);
 
 } // namespace quinzola::detalhe

@@ -4,16 +4,39 @@
 #include <array>
 #include <cmath>
 #include <exception>
-#include <map>
 
 namespace quinzola {
 
 namespace {
 
-// Counts of the whole parts of the readings; the usual 1..25 kept apart from a map for the rest.
+// Rows summed up between checks of the stop request; a row is at most 16,384 cells.
+constexpr std::size_t LINHAS_POR_VERIFICACAO = 64;
+// Values sorted at once between checks of the stop request.
+constexpr std::size_t BLOCO_DE_ORDENACAO = std::size_t{1} << 16;
+
+// Sorts in blocks and then merges them two by two, looking at the stop request between steps:
+// a million and a half values sorted at once would keep it waiting for a tenth of a second.
+void ordenar(std::vector<double>& valores, const Parada& parada) {
+    const std::size_t n = valores.size();
+    const auto em = [&](std::size_t i) { return valores.begin() + static_cast<std::ptrdiff_t>(i); };
+    for (std::size_t i = 0; i < n; i += BLOCO_DE_ORDENACAO) {
+        parada.verificar(EtapaCarga::resumo);
+        std::sort(em(i), em(std::min(n, i + BLOCO_DE_ORDENACAO)));
+    }
+    for (std::size_t largura = BLOCO_DE_ORDENACAO; largura < n; largura *= 2) {
+        for (std::size_t i = 0; i + largura < n; i += 2 * largura) {
+            parada.verificar(EtapaCarga::resumo);
+            std::inplace_merge(em(i), em(i + largura), em(std::min(n, i + 2 * largura)));
+        }
+    }
+}
+
+// Counts of the whole parts of the readings: the usual 1..25 in place, the rest gathered and
+// counted once at the end, 8 bytes a reading, so even a sheet of distinct values costs no more
+// than its cells.
 struct Contagem {
     std::array<std::size_t, 26> na_faixa{};
-    std::map<double, std::size_t> outras;
+    std::vector<double> outras;
 
     void acrescentar(const DezenasDaLinha& dezenas) {
         for (const double valor : dezenas.lidas) {
@@ -25,24 +48,46 @@ struct Contagem {
             if (inteiro >= 1.0 && inteiro <= 25.0) {
                 ++na_faixa[static_cast<std::size_t>(inteiro)];
             } else {
-                ++outras[inteiro];
+                outras.push_back(inteiro);
             }
         }
     }
 
-    std::vector<std::string> cinco_mais() const {
-        std::vector<std::pair<double, std::size_t>> ordem(outras.begin(), outras.end());
+    std::vector<std::string> cinco_mais(const Parada& parada) {
+        // The five best so far, ties broken by the smaller number; the rest is never held.
+        using Contada = std::pair<double, std::size_t>;
+        const auto antes = [](const Contada& a, const Contada& b) {
+            return a.second != b.second ? a.second > b.second : a.first < b.first;
+        };
+        std::vector<Contada> cinco;
+        const auto considerar = [&](double valor, std::size_t vezes) {
+            const Contada nova{valor, vezes};
+            if (cinco.size() == 5 && !antes(nova, cinco.back())) {
+                return;
+            }
+            cinco.insert(std::upper_bound(cinco.begin(), cinco.end(), nova, antes), nova);
+            if (cinco.size() > 5) {
+                cinco.pop_back();
+            }
+        };
+        ordenar(outras, parada);
+        for (std::size_t i = 0; i < outras.size();) {
+            std::size_t j = i + 1;
+            while (j < outras.size() && outras[j] == outras[i]) {
+                ++j;
+            }
+            considerar(outras[i], j - i);
+            i = j;
+        }
+        std::vector<double>().swap(outras);
         for (std::size_t k = 1; k < na_faixa.size(); ++k) {
             if (na_faixa[k] > 0) {
-                ordem.emplace_back(static_cast<double>(k), na_faixa[k]);
+                considerar(static_cast<double>(k), na_faixa[k]);
             }
         }
-        std::sort(ordem.begin(), ordem.end(), [](const auto& a, const auto& b) {
-            return a.second != b.second ? a.second > b.second : a.first < b.first;
-        });
         std::vector<std::string> frequentes;
-        for (std::size_t i = 0; i < ordem.size() && i < 5; ++i) {
-            frequentes.push_back(texto_inteiro(ordem[i].first));
+        for (const auto& [valor, vezes] : cinco) {
+            frequentes.push_back(texto_inteiro(valor));
         }
         return frequentes;
     }
@@ -54,35 +99,33 @@ void acrescentar_sorteio(const DezenasDaLinha& dezenas, SorteiosAnteriores& sort
     }
 }
 
-void acrescentar_indice(const DezenasDaLinha& dezenas, std::size_t linha,
-                        IndiceConferencia& indice) {
-    indice.mascaras.push_back(dezenas.sorteadas);
-    if (!dezenas.inteiras_fora_da_faixa) {
-        return;
-    }
-    std::vector<std::string> fora;
-    for (const double valor : dezenas.lidas) {
-        // A fraction, infinity or NaN never equals a whole member of a bet.
-        if (!std::isfinite(valor) || valor != std::trunc(valor) ||
-            (valor >= 1.0 && valor <= 25.0)) {
-            continue;
-        }
-        auto texto = texto_inteiro(valor);
-        if (std::find(fora.begin(), fora.end(), texto) == fora.end()) {
-            fora.push_back(std::move(texto));
+// The row's whole values outside 1..25 go to the index as values, not texts.
+void acrescentar_indice(const DezenasDaLinha& dezenas, IndiceConferencia& indice,
+                        std::vector<double>& fora) {
+    fora.clear();
+    if (dezenas.inteiras_fora_da_faixa) {
+        for (const double valor : dezenas.lidas) {
+            // A fraction, infinity or NaN never equals a whole member of a bet.
+            if (std::isfinite(valor) && valor == std::trunc(valor) &&
+                !(valor >= 1.0 && valor <= 25.0)) {
+                fora.push_back(valor + 0.0);
+            }
         }
     }
-    indice.fora_da_faixa.emplace_back(linha, std::move(fora));
+    indice.acrescentar(dezenas.sorteadas, fora);
 }
 
 // Walks the rows once, reading each row's number cells through the one reader.
 template <typename Acao>
 void percorrer(const TabelaHistorico& tabela, const std::vector<std::string>& colunas,
-               Acao&& acao) {
-    const auto indices = indices_colunas(tabela, colunas);
+               const Parada& parada, Acao&& acao) {
+    const auto indices = indices_colunas(tabela, colunas, parada);
     DezenasDaLinha dezenas;
     dezenas.lidas.reserve(indices.size());
     for (std::size_t r = 0; r < tabela.num_linhas(); ++r) {
+        if (r % LINHAS_POR_VERIFICACAO == 0) {
+            parada.verificar(EtapaCarga::resumo);
+        }
         ler_dezenas(tabela.linhas[r], indices, dezenas);
         acao(dezenas, r);
     }
@@ -90,19 +133,31 @@ void percorrer(const TabelaHistorico& tabela, const std::vector<std::string>& co
 
 } // namespace
 
+void IndiceConferencia::acrescentar(Mascara mascara, std::vector<double>& fora) {
+    mascaras.push_back(mascara);
+    if (fora.empty()) {
+        return;
+    }
+    std::sort(fora.begin(), fora.end());
+    fora.erase(std::unique(fora.begin(), fora.end()), fora.end());
+    linhas_fora_.push_back(mascaras.size() - 1);
+    valores_.insert(valores_.end(), fora.begin(), fora.end());
+    fins_.push_back(valores_.size());
+}
+
 std::vector<std::string> dezenas_frequentes(const TabelaHistorico& tabela,
                                             const std::vector<std::string>& colunas) {
     Contagem contagem;
-    percorrer(tabela, colunas,
+    percorrer(tabela, colunas, Parada(),
               [&](const DezenasDaLinha& dezenas, std::size_t) { contagem.acrescentar(dezenas); });
-    return contagem.cinco_mais();
+    return contagem.cinco_mais(Parada());
 }
 
 SorteiosAnteriores montar_sorteios(const TabelaHistorico& tabela,
                                    const std::vector<std::string>& colunas) {
     SorteiosAnteriores sorteios;
     sorteios.mascaras.reserve(tabela.num_linhas());
-    percorrer(tabela, colunas, [&](const DezenasDaLinha& dezenas, std::size_t) {
+    percorrer(tabela, colunas, Parada(), [&](const DezenasDaLinha& dezenas, std::size_t) {
         acrescentar_sorteio(dezenas, sorteios);
     });
     return sorteios;
@@ -112,33 +167,47 @@ IndiceConferencia montar_indice(const TabelaHistorico& tabela,
                                 const std::vector<std::string>& colunas) {
     IndiceConferencia indice;
     indice.mascaras.reserve(tabela.num_linhas());
-    percorrer(tabela, colunas, [&](const DezenasDaLinha& dezenas, std::size_t linha) {
-        acrescentar_indice(dezenas, linha, indice);
+    std::vector<double> fora;
+    percorrer(tabela, colunas, Parada(), [&](const DezenasDaLinha& dezenas, std::size_t) {
+        acrescentar_indice(dezenas, indice, fora);
     });
     return indice;
 }
 
-ResultadoCarga carregar_dados(FonteResultados& fonte, std::stop_token parar) {
+ResultadoCarga carregar_dados(FonteResultados& fonte, const Parada& parada) {
     try {
+        parada.verificar(EtapaCarga::download);
         CargaSucesso sucesso;
-        sucesso.historico = fonte.buscar_historico(ID_JOGO, parar);
-        sucesso.colunas = detectar_colunas(sucesso.historico);
+        sucesso.historico = fonte.buscar_historico(ID_JOGO, parada.token());
+        sucesso.colunas = detectar_colunas(sucesso.historico, parada);
         sucesso.num_linhas = sucesso.historico.num_linhas();
         // One pass feeds the summary and both lookups.
         Contagem contagem;
         sucesso.sorteios.mascaras.reserve(sucesso.num_linhas);
         sucesso.indice.mascaras.reserve(sucesso.num_linhas);
-        percorrer(sucesso.historico, sucesso.colunas,
-                  [&](const DezenasDaLinha& dezenas, std::size_t linha) {
+        std::vector<double> fora;
+        percorrer(sucesso.historico, sucesso.colunas, parada,
+                  [&](const DezenasDaLinha& dezenas, std::size_t) {
                       contagem.acrescentar(dezenas);
                       acrescentar_sorteio(dezenas, sucesso.sorteios);
-                      acrescentar_indice(dezenas, linha, sucesso.indice);
+                      acrescentar_indice(dezenas, sucesso.indice, fora);
                   });
-        sucesso.frequentes = contagem.cinco_mais();
+        parada.verificar(EtapaCarga::resumo);
+        sucesso.frequentes = contagem.cinco_mais(parada);
+        // A stop asked as the last step ended still wins: the player asked for another load.
+        parada.verificar(EtapaCarga::resumo);
         return sucesso;
+    } catch (const CargaParada&) {
+        return CargaParada{};
     } catch (const std::exception& e) {
+        if (parada.pedida()) {
+            return CargaParada{};
+        }
         return CargaFalha{e.what()};
     } catch (...) {
+        if (parada.pedida()) {
+            return CargaParada{};
+        }
         return CargaFalha{"falha desconhecida"};
     }
 }

@@ -3,6 +3,7 @@
 #include "cadeia_incompleta.h"
 #include "leitor_xlsx.h"
 #include "liberador.h"
+#include "parada.h"
 
 #include <curl/curl.h>
 
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace quinzola {
@@ -32,7 +35,6 @@ constexpr const char* IDIOMA = "Accept-Language: pt-BR,pt;q=0.9";
 constexpr const char* ORIGEM = "Origin: https://loterias.caixa.gov.br";
 constexpr const char* REFERENCIA = "https://loterias.caixa.gov.br/";
 
-const char* const MSG_CANCELADA = "carga cancelada";
 const char* const MSG_CONECTAR = "não foi possível conectar ao servidor de resultados";
 const char* const MSG_DNS = "o nome do servidor de resultados não foi encontrado";
 const char* const MSG_TEMPO = "o servidor de resultados não respondeu a tempo";
@@ -56,6 +58,13 @@ const char* const MSG_PAGINA = "o servidor de resultados enviou uma página da w
 const char* const MSG_VAZIA = "o servidor de resultados enviou uma resposta vazia em vez da "
                               "planilha";
 const char* const MSG_NAO_PLANILHA = "o servidor de resultados enviou algo que não é uma planilha";
+const char* const MSG_SEM_MEMORIA =
+    "não há memória suficiente para receber a resposta do servidor de resultados";
+const char* const MSG_FALHA_INTERNA =
+    "falha interna ao receber a resposta do servidor de resultados";
+
+// The longest libcurl waits between looks at the stop request; a stop also wakes it at once.
+constexpr int ESPERA_MAXIMA_MS = 100;
 
 // Server text quoted in a message is cut to this many characters.
 constexpr std::size_t MAX_CITACAO = 60;
@@ -254,17 +263,37 @@ struct Transferencia {
     bool pagina = false;
     // Why the server's certificate was refused before the request went out.
     std::string certificado_recusado;
+    // Set when one of our callbacks failed inside libcurl (no memory for the body), which then
+    // ended the transfer: the message the player reads.
+    const char* falha_no_retorno = nullptr;
+    // The transfer was ended by a stop request.
+    bool parada = false;
     char erro[CURL_ERROR_SIZE] = {};
 
     bool cancelada() const {
         // A transfer that ended by itself reports its own outcome.
-        return (rc == CURLE_ABORTED_BY_CALLBACK && !nao_local && certificado_recusado.empty()) ||
+        return parada ||
+               (rc == CURLE_ABORTED_BY_CALLBACK && !nao_local && certificado_recusado.empty() &&
+                falha_no_retorno == nullptr) ||
                (rc == CURLE_OK && parar.stop_requested());
     }
 };
 
-std::size_t ao_receber(char* dados, std::size_t, std::size_t n, void* usuario) {
-    auto* t = static_cast<Transferencia*>(usuario);
+// What a callback does with an exception: nothing may unwind through libcurl, so it is kept as
+// a message and the callback makes libcurl end the transfer.
+void guardar_falha(Transferencia& t) {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        t.falha_no_retorno = MSG_SEM_MEMORIA;
+    } catch (const std::length_error&) {
+        t.falha_no_retorno = MSG_SEM_MEMORIA;
+    } catch (...) {
+        t.falha_no_retorno = MSG_FALHA_INTERNA;
+    }
+}
+
+std::size_t receber(char* dados, std::size_t n, Transferencia* t) {
     long status = 0;
     curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) {
@@ -299,8 +328,18 @@ std::size_t ao_receber(char* dados, std::size_t, std::size_t n, void* usuario) {
     return n;
 }
 
-std::size_t ao_cabecalho(char* dados, std::size_t, std::size_t n, void* usuario) {
+std::size_t ao_receber(char* dados, std::size_t, std::size_t n, void* usuario) noexcept {
     auto* t = static_cast<Transferencia*>(usuario);
+    try {
+        return receber(dados, n, t);
+    } catch (...) {
+        guardar_falha(*t);
+        // Any count other than n ends the transfer with CURLE_WRITE_ERROR.
+        return 0;
+    }
+}
+
+std::size_t cabecalho(char* dados, std::size_t n, Transferencia* t) {
     const std::string_view linha(dados, n);
     // The status line of each answer, redirects included; the last one stays.
     if (linha.starts_with("HTTP/")) {
@@ -332,19 +371,34 @@ std::size_t ao_cabecalho(char* dados, std::size_t, std::size_t n, void* usuario)
     return n;
 }
 
-int ao_progredir(void* usuario, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    // curl calls this at least once a second even on a silent connection, so a stop is seen soon.
+std::size_t ao_cabecalho(char* dados, std::size_t, std::size_t n, void* usuario) noexcept {
+    auto* t = static_cast<Transferencia*>(usuario);
+    try {
+        return cabecalho(dados, n, t);
+    } catch (...) {
+        guardar_falha(*t);
+        return 0;
+    }
+}
+
+int ao_progredir(void* usuario, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+    // Seen between the waits of the transfer's loop too, so the stop needs no data to arrive.
     return static_cast<Transferencia*>(usuario)->parar.stop_requested() ? 1 : 0;
 }
 
-int ao_conectar(void* usuario, char* ip_remoto, char*, int, int) {
+int ao_conectar(void* usuario, char* ip_remoto, char*, int, int) noexcept {
     auto* t = static_cast<Transferencia*>(usuario);
-    if (t->so_local && !endereco_local(ip_remoto)) {
-        t->nao_local = true;
+    try {
+        if (t->so_local && !endereco_local(ip_remoto)) {
+            t->nao_local = true;
+            return CURL_PREREQFUNC_ABORT;
+        }
+        t->certificado_recusado = conferir_certificado_do_servidor(t->easy);
+        return t->certificado_recusado.empty() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+    } catch (...) {
+        guardar_falha(*t);
         return CURL_PREREQFUNC_ABORT;
     }
-    t->certificado_recusado = conferir_certificado_do_servidor(t->easy);
-    return t->certificado_recusado.empty() ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
 
 template <typename T> void definir(CURL* easy, CURLoption opcao, T valor) {
@@ -398,8 +452,44 @@ void configurar(CURL* e, Transferencia& t, const OpcoesTransporte& o, const std:
     definir(e, CURLOPT_PREREQDATA, &t);
 }
 
+// The transfer, driven through a multi handle so that no wait inside libcurl lasts longer than
+// ESPERA_MAXIMA_MS, and a stop request wakes it at once.
+CURLcode realizar(CURL* e, Transferencia& t) {
+    Posse<CURLM, curl_multi_cleanup> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), e) != CURLM_OK) {
+        throw ErroFonte("não foi possível iniciar a conexão");
+    }
+    struct Remover {
+        CURLM* multi;
+        CURL* easy;
+        ~Remover() { curl_multi_remove_handle(multi, easy); }
+    } remover{multi.get(), e};
+    // Runs on the thread that asks the stop; gone before the handle is.
+    const std::stop_callback acordar(t.parar, [m = multi.get()] { curl_multi_wakeup(m); });
+    for (;;) {
+        int ativas = 0;
+        CURLMcode estado = curl_multi_perform(multi.get(), &ativas);
+        int restantes = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi.get(), &restantes)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) {
+                return msg->data.result;
+            }
+        }
+        if (t.parar.stop_requested()) {
+            t.parada = true;
+            return CURLE_ABORTED_BY_CALLBACK;
+        }
+        if (estado == CURLM_OK) {
+            estado = curl_multi_poll(multi.get(), nullptr, 0, ESPERA_MAXIMA_MS, nullptr);
+        }
+        if (estado != CURLM_OK) {
+            throw ErroFonte(com_detalhe(MSG_FALHA, curl_multi_strerror(estado)));
+        }
+    }
+}
+
 void executar(CURL* e, Transferencia& t) {
-    t.rc = curl_easy_perform(e);
+    t.rc = realizar(e, t);
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &t.status);
     curl_easy_getinfo(e, CURLINFO_OS_ERRNO, &t.erro_so);
     curl_off_t conexao = 0;
@@ -470,7 +560,10 @@ void completar_cadeia(CadeiaIncompleta& cadeia, const std::string& endereco,
     configurar(e, t, o, endereco, "http,https", maximo);
     executar(e, t);
     if (t.cancelada()) {
-        throw ErroFonte(MSG_CANCELADA);
+        throw CargaParada{};
+    }
+    if (t.falha_no_retorno != nullptr) {
+        throw ErroFonte(t.falha_no_retorno);
     }
     if (t.nao_local) {
         throw ErroFonte(MSG_NAO_LOCAL);
@@ -528,7 +621,8 @@ bool conexao_derrubada(long erro_so) {
 // Whether another try may get what this one did not. Certificates, refusals, wrong content and
 // the size cap stay as they are.
 bool vale_repetir(const Transferencia& t) {
-    if (t.nao_local || t.pagina || !t.certificado_recusado.empty()) {
+    if (t.nao_local || t.pagina || !t.certificado_recusado.empty() ||
+        t.falha_no_retorno != nullptr) {
         return false;
     }
     // A flaky node's status counts, not the size of the error page it came with.
@@ -554,6 +648,9 @@ bool vale_repetir(const Transferencia& t) {
 }
 
 std::string mensagem_falha(const Transferencia& t) {
+    if (t.falha_no_retorno != nullptr) {
+        return t.falha_no_retorno;
+    }
     if (t.nao_local) {
         return MSG_NAO_LOCAL;
     }
@@ -646,7 +743,7 @@ TabelaHistorico buscar(const OpcoesTransporte& o, std::string_view id_jogo, std:
         throw ErroFonte("jogo desconhecido: " + trecho(id_jogo, MAX_CITACAO));
     }
     if (parar.stop_requested()) {
-        throw ErroFonte(MSG_CANCELADA);
+        throw CargaParada{};
     }
     conferir_url(o.url, o.permitir_http_local);
     iniciar_curl();
@@ -660,7 +757,7 @@ TabelaHistorico buscar(const OpcoesTransporte& o, std::string_view id_jogo, std:
     for (int tentativa = 1;; ++tentativa) {
         Transferencia t = obter_planilha(o, parar, prazo, completar);
         if (t.cancelada()) {
-            throw ErroFonte(MSG_CANCELADA);
+            throw CargaParada{};
         }
         if (t.rc == CURLE_PEER_FAILED_VERIFICATION && completar != nullptr &&
             !buscou_intermediario) {
@@ -670,16 +767,14 @@ TabelaHistorico buscar(const OpcoesTransporte& o, std::string_view id_jogo, std:
                 completar_cadeia(cadeia, endereco, o, parar, prazo);
                 t = obter_planilha(o, parar, prazo, completar);
                 if (t.cancelada()) {
-                    throw ErroFonte(MSG_CANCELADA);
+                    throw CargaParada{};
                 }
             }
         }
 
         if (t.rc == CURLE_OK && t.status == 200) {
             conferir_planilha(t);
-            TabelaHistorico tabela = ler_planilha_liberando(std::move(t.corpo));
-            rotular_por_concurso(tabela);
-            return tabela;
+            return historico_da_planilha(std::move(t.corpo), Parada(parar));
         }
         if (t.pagina) {
             throw ErroFonte(MSG_PAGINA);
@@ -709,7 +804,7 @@ TabelaHistorico buscar(const OpcoesTransporte& o, std::string_view id_jogo, std:
             o.ao_esperar(espera);
         }
         if (!esperar(espera, parar)) {
-            throw ErroFonte(MSG_CANCELADA);
+            throw CargaParada{};
         }
     }
 }

@@ -58,7 +58,8 @@ class FonteHttps : public FonteResultados {
 public:
     explicit FonteHttps(OpcoesTransporte opcoes = {});
     // Throws ErroFonte with a Portuguese message of at most MAX_MENSAGEM characters on any
-    // failure, and on a stop request, which also ends a wait between tries at once.
+    // failure. A stop request ends the call within about 100 ms whatever it is doing (connecting,
+    // downloading, waiting between tries, inflating, reading) with CargaParada.
     TabelaHistorico buscar_historico(std::string_view id_jogo, std::stop_token parar) override;
 
 private:

@@ -21,7 +21,8 @@ class FonteResultados {
 public:
     virtual ~FonteResultados() = default;
     // The whole history of the game `id_jogo`; throws ErroFonte (or another std::exception) on
-    // failure. Gives up soon after `parar` is requested.
+    // failure. Gives up soon after `parar` is requested, preferably with CargaParada; whatever it
+    // ends with then, the load reports nothing.
     virtual TabelaHistorico buscar_historico(std::string_view id_jogo, std::stop_token parar) = 0;
 };
 

@@ -24,18 +24,18 @@ namespace {
 
 // When `dono` is given, `bytes` views it, and it is emptied once the parts are out of the package.
 TabelaHistorico ler(std::string_view bytes, std::string* dono, std::size_t max_parte,
-                    std::size_t max_celulas) {
+                    std::size_t max_celulas, const Parada& parada) {
     try {
         xlsx::TextosCompartilhados textos;
         std::string nome_folha;
         std::string texto_folha;
         {
             xlsx::Pacote pacote(bytes);
-            xlsx::PartesDoLivro partes = xlsx::localizar_partes(pacote, max_parte);
-            if (auto texto = pacote.ler(partes.textos, max_parte)) {
-                textos = xlsx::ler_textos_compartilhados(std::move(*texto), partes.textos);
+            xlsx::PartesDoLivro partes = xlsx::localizar_partes(pacote, max_parte, parada);
+            if (auto texto = pacote.ler(partes.textos, max_parte, parada)) {
+                textos = xlsx::ler_textos_compartilhados(std::move(*texto), partes.textos, parada);
             }
-            auto folha = pacote.ler(partes.folha, max_parte);
+            auto folha = pacote.ler(partes.folha, max_parte, parada);
             if (!folha) {
                 xlsx::invalida("parte ausente: " + xlsx::trecho(partes.folha));
             }
@@ -47,7 +47,7 @@ TabelaHistorico ler(std::string_view bytes, std::string* dono, std::size_t max_p
             std::string().swap(*dono);
         }
         return xlsx::montar_tabela(std::move(texto_folha), nome_folha, textos, max_celulas,
-                                   max_parte);
+                                   max_parte, parada);
     } catch (const std::bad_alloc&) {
         throw ErroFonte("a planilha recebida não cabe na memória");
     } catch (const std::length_error&) {
@@ -57,15 +57,22 @@ TabelaHistorico ler(std::string_view bytes, std::string* dono, std::size_t max_p
 
 } // namespace
 
-TabelaHistorico ler_planilha(std::string_view bytes, std::size_t max_parte,
-                             std::size_t max_celulas) {
-    return ler(bytes, nullptr, max_parte, max_celulas);
+TabelaHistorico ler_planilha(std::string_view bytes, std::size_t max_parte, std::size_t max_celulas,
+                             const Parada& parada) {
+    return ler(bytes, nullptr, max_parte, max_celulas, parada);
 }
 
 TabelaHistorico ler_planilha_liberando(std::string&& bytes, std::size_t max_parte,
-                                       std::size_t max_celulas) {
+                                       std::size_t max_celulas, const Parada& parada) {
     std::string dono = std::move(bytes);
-    return ler(dono, &dono, max_parte, max_celulas);
+    return ler(dono, &dono, max_parte, max_celulas, parada);
+}
+
+TabelaHistorico historico_da_planilha(std::string&& bytes, const Parada& parada) {
+    TabelaHistorico tabela = ler_planilha_liberando(std::move(bytes), MAX_PARTE_DESCOMPRIMIDA,
+                                                    MAX_CELULAS_PLANILHA, parada);
+    rotular_por_concurso(tabela);
+    return tabela;
 }
 
 void rotular_por_concurso(TabelaHistorico& tabela) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "parada.h"
 #include "tabela.h"
 
 #include <cstddef>
@@ -32,15 +33,23 @@ inline constexpr std::size_t MAX_CELULAS_PLANILHA = 1'500'000;
 // input in it cut short, when the bytes are not a readable workbook, when a part decompresses to
 // more than max_parte bytes, when the cells' texts take more than max_parte bytes, when a
 // reference passes Excel's limits, or when rows times width would pass max_celulas.
+// Looks at `parada` while it inflates and while it reads, and throws CargaParada once a stop has
+// been requested.
 TabelaHistorico ler_planilha(std::string_view bytes,
                              std::size_t max_parte = MAX_PARTE_DESCOMPRIMIDA,
-                             std::size_t max_celulas = MAX_CELULAS_PLANILHA);
+                             std::size_t max_celulas = MAX_CELULAS_PLANILHA,
+                             const Parada& parada = Parada());
 
 // The same, taking the bytes and letting them go as soon as the parts needed are out of the
 // package, before the table is built: a load then never holds the answer and the table at once.
 TabelaHistorico ler_planilha_liberando(std::string&& bytes,
                                        std::size_t max_parte = MAX_PARTE_DESCOMPRIMIDA,
-                                       std::size_t max_celulas = MAX_CELULAS_PLANILHA);
+                                       std::size_t max_celulas = MAX_CELULAS_PLANILHA,
+                                       const Parada& parada = Parada());
+
+// A received answer as the load takes it: read with the program's own limits (the answer let go
+// before the table is built), then labelled by its draw numbers.
+TabelaHistorico historico_da_planilha(std::string&& bytes, const Parada& parada);
 
 // When exactly one column is named "concurso" in any mix of ASCII case and every cell below it
 // is a whole number within long long range, labels each row with that number; otherwise resets

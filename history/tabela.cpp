@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <map>
+#include <unordered_map>
 
 namespace quinzola {
 
@@ -44,10 +44,18 @@ long long TabelaHistorico::rotulo(std::size_t linha) const {
     return static_cast<long long>(linha);
 }
 
-std::vector<std::string> detectar_colunas(const TabelaHistorico& tabela) {
+// Names are looked at between checks of the stop request in blocks this long.
+constexpr std::size_t NOMES_POR_VERIFICACAO = 1024;
+
+std::vector<std::string> detectar_colunas(const TabelaHistorico& tabela, const Parada& parada) {
     std::vector<std::string> achadas;
-    for (const auto& nome : tabela.colunas) {
-        const std::string baixo = minusculas(nome);
+    std::string baixo;
+    for (std::size_t i = 0; i < tabela.colunas.size(); ++i) {
+        if (i % NOMES_POR_VERIFICACAO == 0) {
+            parada.verificar(EtapaCarga::deteccao);
+        }
+        const std::string& nome = tabela.colunas[i];
+        baixo = minusculas(nome);
         if (baixo.find("bola") != std::string::npos || baixo.find("dezena") != std::string::npos) {
             achadas.push_back(nome);
         }
@@ -61,16 +69,29 @@ std::vector<std::string> detectar_colunas(const TabelaHistorico& tabela) {
 }
 
 std::vector<std::size_t> indices_colunas(const TabelaHistorico& tabela,
-                                         const std::vector<std::string>& nomes) {
+                                         const std::vector<std::string>& nomes,
+                                         const Parada& parada) {
+    // Each name's columns in table order, and how many of them earlier names have taken.
+    struct Posicoes {
+        std::vector<std::size_t> colunas;
+        std::size_t usadas = 0;
+    };
+    std::unordered_map<std::string_view, Posicoes> por_nome;
+    for (std::size_t i = 0; i < tabela.colunas.size(); ++i) {
+        if (i % NOMES_POR_VERIFICACAO == 0) {
+            parada.verificar(EtapaCarga::deteccao);
+        }
+        por_nome[tabela.colunas[i]].colunas.push_back(i);
+    }
     std::vector<std::size_t> indices;
-    std::map<std::string, std::size_t> vistas;
-    for (const auto& nome : nomes) {
-        std::size_t pular = vistas[nome]++;
-        for (std::size_t i = 0; i < tabela.colunas.size(); ++i) {
-            if (tabela.colunas[i] == nome && pular-- == 0) {
-                indices.push_back(i);
-                break;
-            }
+    indices.reserve(nomes.size());
+    for (std::size_t k = 0; k < nomes.size(); ++k) {
+        if (k % NOMES_POR_VERIFICACAO == 0) {
+            parada.verificar(EtapaCarga::deteccao);
+        }
+        const auto achado = por_nome.find(nomes[k]);
+        if (achado != por_nome.end() && achado->second.usadas < achado->second.colunas.size()) {
+            indices.push_back(achado->second.colunas[achado->second.usadas++]);
         }
     }
     return indices;
@@ -238,6 +259,23 @@ std::string texto_inteiro(double valor_inteiro) {
         return "0";
     }
     return std::string(buffer, fim);
+}
+
+std::optional<double> inteiro_exato(std::string_view canonico) {
+    if (canonico.empty()) {
+        return std::nullopt;
+    }
+    double valor = 0.0;
+    const auto [fim, erro] =
+        std::from_chars(canonico.data(), canonico.data() + canonico.size(), valor);
+    if (erro != std::errc() || fim != canonico.data() + canonico.size() || !std::isfinite(valor)) {
+        return std::nullopt;
+    }
+    // The parse rounds to the nearest double; only a double written back the same is exact.
+    if (texto_inteiro(valor) != canonico) {
+        return std::nullopt;
+    }
+    return valor + 0.0;
 }
 
 std::optional<std::string> inteiro_canonico_texto(std::string_view texto) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "parada.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,12 +28,16 @@ struct TabelaHistorico {
 };
 
 // Columns whose lower-cased name holds "bola" or "dezena"; otherwise the 3rd to the 17th.
-std::vector<std::string> detectar_colunas(const TabelaHistorico& tabela);
+// One pass over the names, looking at `parada` as it goes.
+std::vector<std::string> detectar_colunas(const TabelaHistorico& tabela,
+                                          const Parada& parada = Parada());
 
 // Indices of the named columns; the k-th repetition of a name maps to its k-th column.
-// Names the table does not have are left out.
+// Names the table does not have are left out. Each name is hashed once, so a header of thousands
+// of long, equal names costs its length, not its square.
 std::vector<std::size_t> indices_colunas(const TabelaHistorico& tabela,
-                                         const std::vector<std::string>& nomes);
+                                         const std::vector<std::string>& nomes,
+                                         const Parada& parada = Parada());
 
 // ASCII white space, the blanks every reading of typed or received text skips.
 bool eh_branco(char c);
@@ -88,5 +94,10 @@ std::optional<std::string> numero_concurso_inteiro(const TabelaHistorico& tabela
 
 // A whole double written exactly in decimal ("3", "-12", "100000000000000000000").
 std::string texto_inteiro(double valor_inteiro);
+
+// The double that holds exactly the whole number written in canonical decimal form (as
+// inteiro_canonico gives it), or nothing when no double holds that number: then no cell can
+// equal it.
+std::optional<double> inteiro_exato(std::string_view canonico);
 
 } // namespace quinzola

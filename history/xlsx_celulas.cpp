@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace quinzola::xlsx {
 
@@ -44,10 +45,14 @@ void anexar_texto_rico(LeitorXml& xml, std::string& saida) {
         }
     }
     decodificar_escapes(saida, desde);
+    if (saida.size() - desde >= TEXTO_LONGO_XML) {
+        xml.parada().verificar(EtapaCarga::leitura);
+    }
 }
 
-TextosCompartilhados ler_textos_compartilhados(std::string texto, std::string_view nome) {
-    LeitorXml xml(texto, nome);
+TextosCompartilhados ler_textos_compartilhados(std::string texto, std::string_view nome,
+                                               const Parada& parada) {
+    LeitorXml xml(texto, nome, parada);
     TextosCompartilhados textos;
     for (auto evento = xml.proximo(); evento != Evento::fim_do_documento; evento = xml.proximo()) {
         if (evento != Evento::inicio || xml.profundidade() != 2) {
@@ -247,9 +252,9 @@ Celula valor_da_celula(const ConteudoCelula& conteudo, const TextosCompartilhado
     return numero_ou_texto(valor);
 }
 
-std::string nome_de_coluna(const Celula& celula) {
-    if (const auto* texto = std::get_if<std::string>(&celula)) {
-        return *texto;
+std::string nome_de_coluna(Celula celula) {
+    if (auto* texto = std::get_if<std::string>(&celula)) {
+        return std::move(*texto);
     }
     if (const auto* numero = std::get_if<double>(&celula)) {
         if (std::trunc(*numero) == *numero && std::fabs(*numero) < 1e16) {

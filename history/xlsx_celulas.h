@@ -26,13 +26,15 @@ public:
     }
 
 private:
-    friend TextosCompartilhados ler_textos_compartilhados(std::string, std::string_view);
+    friend TextosCompartilhados ler_textos_compartilhados(std::string, std::string_view,
+                                                          const Parada&);
     std::string dados_;
     std::vector<std::uint32_t> fins_;
 };
 
 // The <si> items of a shared-string table part, in order.
-TextosCompartilhados ler_textos_compartilhados(std::string texto, std::string_view nome);
+TextosCompartilhados ler_textos_compartilhados(std::string texto, std::string_view nome,
+                                               const Parada& parada);
 
 // After the inicio of an <si> or <is>: appends its text (its own <t>, or the <t> of each run;
 // phonetic runs left out), escapes decoded, and goes past its fim.
@@ -64,6 +66,6 @@ struct ConteudoCelula {
 Celula valor_da_celula(const ConteudoCelula& conteudo, const TextosCompartilhados& textos);
 
 // A header cell as a column name: a text as it is, a number as its decimal text, missing as "".
-std::string nome_de_coluna(const Celula& celula);
+std::string nome_de_coluna(Celula celula);
 
 } // namespace quinzola::xlsx

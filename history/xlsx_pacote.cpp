@@ -130,7 +130,8 @@ Pacote::Pacote(std::string_view bytes) {
     listar();
 }
 
-std::optional<std::string> Pacote::ler(std::string_view nome, std::size_t max_parte) {
+std::optional<std::string> Pacote::ler(std::string_view nome, std::size_t max_parte,
+                                       const Parada& parada) {
     const auto achada = entradas_.find(chave_parte(nome));
     if (achada == entradas_.end()) {
         return std::nullopt;
@@ -170,6 +171,7 @@ std::optional<std::string> Pacote::ler(std::string_view nome, std::size_t max_pa
         '\0');
     std::size_t usados = 0;
     for (;;) {
+        parada.verificar(EtapaCarga::descompressao);
         if (usados == saida.size()) {
             // Full: look for more before growing, so an exact claim never grows.
             char sonda[16 * 1024];
@@ -189,8 +191,8 @@ std::optional<std::string> Pacote::ler(std::string_view nome, std::size_t max_pa
             usados += n;
             continue;
         }
-        const auto pedir =
-            static_cast<unsigned>(std::min<std::size_t>(saida.size() - usados, 1u << 30));
+        const auto pedir = static_cast<unsigned>(
+            std::min<std::size_t>(saida.size() - usados, PASSO_DESCOMPRESSAO));
         const int lidos = unzReadCurrentFile(zip_.get(), saida.data() + usados, pedir);
         if (lidos < 0) {
             invalida("a parte " + trecho(nome) + " está corrompida");

@@ -4,6 +4,8 @@
 // keep one part from filling the memory: a part's inflated size never passes max_parte, and no
 // part header's claim is trusted past what the input could inflate to.
 
+#include "parada.h"
+
 #include <unzip.h>
 
 #include <cstddef>
@@ -18,6 +20,9 @@ namespace quinzola::xlsx {
 // A workbook has a few dozen parts; a package of tiny entries by the hundred thousand would
 // cost tens of megabytes in the index alone.
 inline constexpr std::size_t MAX_PARTES_PACOTE = 10'000;
+// A part is inflated in steps this big, the stop request looked at between them: a few
+// milliseconds of work each.
+inline constexpr std::size_t PASSO_DESCOMPRESSAO = 1024u * 1024u;
 
 class Pacote {
 public:
@@ -29,8 +34,10 @@ public:
     Pacote& operator=(const Pacote&) = delete;
 
     // The part's bytes, or nothing when the package has no such part. Part names compare
-    // without case, as in the package format; backslashes count as slashes.
-    std::optional<std::string> ler(std::string_view nome, std::size_t max_parte);
+    // without case, as in the package format; backslashes count as slashes. Looks at `parada`
+    // between steps of PASSO_DESCOMPRESSAO bytes.
+    std::optional<std::string> ler(std::string_view nome, std::size_t max_parte,
+                                   const Parada& parada);
 
     struct Memoria {
         const char* dados = nullptr;

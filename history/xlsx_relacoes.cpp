@@ -91,8 +91,8 @@ std::string relacoes_de(std::string_view parte) {
 // The <Relationship> children of the root that the reader may follow; external targets are no
 // parts of the package. A package has no more parts than MAX_PARTES_PACOTE, so more
 // relationships than that are refused rather than held.
-Relacoes ler_relacoes(std::string texto, std::string_view nome) {
-    LeitorXml xml(texto, nome);
+Relacoes ler_relacoes(std::string texto, std::string_view nome, const Parada& parada) {
+    LeitorXml xml(texto, nome, parada);
     Relacoes relacoes;
     std::size_t vistas = 0;
     for (auto evento = xml.proximo(); evento != LeitorXml::Evento::fim_do_documento;
@@ -146,8 +146,8 @@ const std::string_view* id_da_folha(const LeitorXml& xml) {
 
 // The first worksheet among the <sheet> children of the workbook's first <sheets>.
 std::string primeira_folha(std::string texto, std::string_view nome, const Relacoes& relacoes,
-                           std::string_view pasta) {
-    LeitorXml xml(texto, nome);
+                           std::string_view pasta, const Parada& parada) {
+    LeitorXml xml(texto, nome, parada);
     std::string escolhida;
     bool folhas_vistas = false;
     for (auto evento = xml.proximo(); evento != LeitorXml::Evento::fim_do_documento;
@@ -181,28 +181,29 @@ std::string primeira_folha(std::string texto, std::string_view nome, const Relac
 
 } // namespace
 
-PartesDoLivro localizar_partes(Pacote& pacote, std::size_t max_parte) {
+PartesDoLivro localizar_partes(Pacote& pacote, std::size_t max_parte, const Parada& parada) {
     std::string parte_livro = "xl/workbook.xml";
-    if (auto texto = pacote.ler("_rels/.rels", max_parte)) {
-        const auto relacoes = ler_relacoes(std::move(*texto), "_rels/.rels");
+    if (auto texto = pacote.ler("_rels/.rels", max_parte, parada)) {
+        const auto relacoes = ler_relacoes(std::move(*texto), "_rels/.rels", parada);
         if (const Relacao* r = relacao_do_tipo(relacoes, "/officeDocument")) {
             parte_livro = resolver_alvo("", r->alvo);
         }
     }
-    auto texto_livro = pacote.ler(parte_livro, max_parte);
+    auto texto_livro = pacote.ler(parte_livro, max_parte, parada);
     if (!texto_livro) {
         invalida("parte ausente: " + trecho(parte_livro));
     }
     const std::string parte_relacoes = relacoes_de(parte_livro);
-    auto texto_relacoes = pacote.ler(parte_relacoes, max_parte);
+    auto texto_relacoes = pacote.ler(parte_relacoes, max_parte, parada);
     if (!texto_relacoes) {
         invalida("parte ausente: " + trecho(parte_relacoes));
     }
-    const auto relacoes = ler_relacoes(std::move(*texto_relacoes), parte_relacoes);
+    const auto relacoes = ler_relacoes(std::move(*texto_relacoes), parte_relacoes, parada);
     const std::string pasta_livro = pasta_de(parte_livro);
 
     PartesDoLivro partes;
-    partes.folha = primeira_folha(std::move(*texto_livro), parte_livro, relacoes, pasta_livro);
+    partes.folha =
+        primeira_folha(std::move(*texto_livro), parte_livro, relacoes, pasta_livro, parada);
     if (partes.folha.empty()) {
         invalida("nenhuma folha de cálculo no livro");
     }

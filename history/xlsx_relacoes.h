@@ -3,6 +3,7 @@
 // The package's relationships and what the reader takes from them: the workbook part, its first
 // worksheet and its shared-string table.
 
+#include "parada.h"
 #include "xlsx_pacote.h"
 
 #include <cstddef>
@@ -20,6 +21,6 @@ struct PartesDoLivro {
 // Follows the package relationships to the workbook (xl/workbook.xml when they name none) and
 // the workbook's relationships to its parts. Throws ErroFonte when a needed part is missing or
 // malformed, or when the workbook has no worksheet.
-PartesDoLivro localizar_partes(Pacote& pacote, std::size_t max_parte);
+PartesDoLivro localizar_partes(Pacote& pacote, std::size_t max_parte, const Parada& parada);
 
 } // namespace quinzola::xlsx

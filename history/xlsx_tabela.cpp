@@ -14,6 +14,9 @@ namespace {
 
 using Evento = LeitorXml::Evento;
 
+// Rows widened between checks of the stop request when the table is finished.
+constexpr std::size_t LINHAS_POR_VERIFICACAO = 256;
+
 // Texts this short live inside the cell itself (the small-string buffer); longer ones take
 // their length and a heap block besides.
 constexpr std::size_t TEXTO_NA_CELULA = 15;
@@ -22,8 +25,8 @@ constexpr std::size_t CUSTO_BLOCO = 32;
 class MontagemTabela {
 public:
     MontagemTabela(const TextosCompartilhados& textos, std::size_t max_celulas,
-                   std::size_t max_texto)
-        : textos_(textos), max_celulas_(max_celulas), max_texto_(max_texto) {}
+                   std::size_t max_texto, const Parada& parada)
+        : textos_(textos), max_celulas_(max_celulas), max_texto_(max_texto), parada_(parada) {}
 
     // After the inicio of <sheetData>: every <row> up to its fim.
     void ler_dados(LeitorXml& xml) {
@@ -62,12 +65,17 @@ public:
         TabelaHistorico tabela;
         tabela.colunas.reserve(largura);
         cabecalho_.resize(largura);
-        for (const auto& celula : cabecalho_) {
-            tabela.colunas.push_back(nome_de_coluna(celula));
+        // Moved, not copied: a header of long names would otherwise be held twice.
+        for (auto& celula : cabecalho_) {
+            tabela.colunas.push_back(nome_de_coluna(std::move(celula)));
         }
+        std::vector<Celula>().swap(cabecalho_);
         // Every row of the table is as wide as the header; the grid was held to max_celulas.
-        for (auto& linha : linhas_) {
-            linha.resize(largura);
+        for (std::size_t r = 0; r < linhas_.size(); ++r) {
+            if (r % LINHAS_POR_VERIFICACAO == 0) {
+                parada_.verificar(EtapaCarga::leitura);
+            }
+            linhas_[r].resize(largura);
         }
         tabela.linhas = std::move(linhas_);
         return tabela;
@@ -180,9 +188,10 @@ private:
                     verificar_tamanho(linhas_.size() + 1, coluna + 1);
                     largura_ = coluna + 1;
                 }
-                // One block per row in the usual case, all rows being as wide.
+                // One block per row in the usual case, all rows being as wide; a row that keeps
+                // widening (cells without references) grows by doubling, not a cell at a time.
                 if (destino.capacity() < largura_) {
-                    destino.reserve(largura_);
+                    destino.reserve(std::max(largura_, 2 * destino.capacity()));
                 }
                 destino.resize(coluna + 1);
             }
@@ -193,6 +202,7 @@ private:
     const TextosCompartilhados& textos_;
     const std::size_t max_celulas_;
     const std::size_t max_texto_;
+    const Parada& parada_;
     std::size_t texto_total_ = 0;
     std::vector<Celula> cabecalho_;
     std::vector<std::vector<Celula>> linhas_;
@@ -206,13 +216,13 @@ private:
 
 TabelaHistorico montar_tabela(std::string texto, std::string_view nome,
                               const TextosCompartilhados& textos, std::size_t max_celulas,
-                              std::size_t max_texto) {
-    LeitorXml xml(texto, nome);
+                              std::size_t max_texto, const Parada& parada) {
+    LeitorXml xml(texto, nome, parada);
     Evento evento = xml.proximo();
     if (evento != Evento::inicio || xml.nome() != "worksheet") {
         invalida("a parte " + trecho(nome) + " não é uma folha de cálculo");
     }
-    MontagemTabela montagem(textos, max_celulas, max_texto);
+    MontagemTabela montagem(textos, max_celulas, max_texto, parada);
     bool dados_lidos = false;
     for (evento = xml.proximo(); evento != Evento::fim_do_documento; evento = xml.proximo()) {
         if (evento != Evento::inicio) {

@@ -20,6 +20,6 @@ namespace quinzola::xlsx {
 // pass max_celulas, or when the cells' texts take more than max_texto bytes.
 TabelaHistorico montar_tabela(std::string texto, std::string_view nome,
                               const TextosCompartilhados& textos, std::size_t max_celulas,
-                              std::size_t max_texto);
+                              std::size_t max_texto, const Parada& parada);
 
 } // namespace quinzola::xlsx

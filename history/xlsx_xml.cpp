@@ -103,8 +103,9 @@ std::string_view decodificar(char* inicio, char* fim, bool entidades) {
 
 } // namespace
 
-LeitorXml::LeitorXml(std::string& xml, std::string_view nome_parte)
-    : inicio_(xml.data()), p_(xml.data()), fim_(xml.data() + xml.size()), nome_parte_(nome_parte) {
+LeitorXml::LeitorXml(std::string& xml, std::string_view nome_parte, const Parada& parada)
+    : inicio_(xml.data()), p_(xml.data()), fim_(xml.data() + xml.size()), nome_parte_(nome_parte),
+      parada_(parada) {
     if (xml.size() >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) {
         p_ += 3;
     }
@@ -156,6 +157,11 @@ LeitorXml::Evento LeitorXml::proximo() {
         return Evento::fim;
     }
     for (;;) {
+        // Comments and instructions that give no event count too.
+        if (--ate_verificar_ == 0) {
+            ate_verificar_ = EVENTOS_POR_VERIFICACAO;
+            parada_.verificar(EtapaCarga::leitura);
+        }
         if (p_ == fim_) {
             if (!pilha_.empty() || !raiz_vista_) {
                 malformado(p_);
@@ -176,6 +182,9 @@ LeitorXml::Evento LeitorXml::proximo() {
                 continue;
             }
             texto_ = decodificar(inicio, p_, true);
+            if (texto_.size() >= TEXTO_LONGO_XML) {
+                parada_.verificar(EtapaCarga::leitura);
+            }
             return Evento::texto;
         }
         if (fim_ - p_ < 2) {
@@ -212,6 +221,9 @@ LeitorXml::Evento LeitorXml::proximo() {
                 char* fim_dados = p_ + (fecha - p_);
                 p_ = fim_dados + 3;
                 texto_ = decodificar(inicio, fim_dados, false);
+                if (texto_.size() >= TEXTO_LONGO_XML) {
+                    parada_.verificar(EtapaCarga::leitura);
+                }
                 return Evento::texto;
             }
             // A DTD, which no package part may hold, or a broken markup declaration.

@@ -4,6 +4,8 @@
 // part costs is the part itself however many elements it holds. Entities and line ends are
 // decoded in place, in the part's own buffer.
 
+#include "parada.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -16,13 +18,19 @@ namespace quinzola::xlsx {
 inline constexpr std::size_t MAX_PROFUNDIDADE_XML = 128;
 // Far more attributes than any SpreadsheetML element carries.
 inline constexpr std::size_t MAX_ATRIBUTOS_XML = 256;
+// Events read between checks of the stop request: some tens of microseconds of work.
+inline constexpr unsigned EVENTOS_POR_VERIFICACAO = 1024;
+// A text this long is looked at the stop request after by itself: one pass over a text of tens
+// of megabytes takes as long as thousands of events.
+inline constexpr std::size_t TEXTO_LONGO_XML = 256u * 1024u;
 
 class LeitorXml {
 public:
     enum class Evento { inicio, fim, texto, fim_do_documento };
 
-    // Reads `xml` (changing it as it decodes); `nome_parte` names the part in messages.
-    LeitorXml(std::string& xml, std::string_view nome_parte);
+    // Reads `xml` (changing it as it decodes); `nome_parte` names the part in messages. Every
+    // EVENTOS_POR_VERIFICACAO events it looks at `parada`, which must outlive the reader.
+    LeitorXml(std::string& xml, std::string_view nome_parte, const Parada& parada);
 
     LeitorXml(const LeitorXml&) = delete;
     LeitorXml& operator=(const LeitorXml&) = delete;
@@ -46,6 +54,9 @@ public:
 
     // After texto: a run of character data or a CDATA section, decoded.
     std::string_view texto() const { return texto_; }
+
+    // What the reader looks at for a stop, for its users' own long steps.
+    const Parada& parada() const { return parada_; }
 
     // After inicio: the element's depth (the root is 1). After texto: the enclosing element's.
     // After fim: its parent's.
@@ -77,6 +88,8 @@ private:
     std::string_view texto_;
     bool fechar_vazio_ = false;
     bool raiz_vista_ = false;
+    const Parada& parada_;
+    unsigned ate_verificar_ = EVENTOS_POR_VERIFICACAO;
 };
 
 } // namespace quinzola::xlsx

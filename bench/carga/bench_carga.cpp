@@ -7,7 +7,10 @@
 //
 // The answer is served three ways: with its Content-Length, in chunks with no length (the
 // buffer cannot be sized in advance), and gzip-encoded (the length announced is the compressed
-// one). The workbook's bytes stay in a file, so the server holds none of them in memory.
+// one). The workbook's bytes stay in a file, so the server holds none of them in memory; each
+// request is answered on a thread of its own, so loads that overlap download at once.
+// BM_memoria_de_cinco_cargas presses the window's button five times in a row, at once or 300 ms
+// apart, each press while the loads before it still run.
 // Runs offscreen: bench_carga [--benchmark_filter=...]
 
 #include "carga.h"
@@ -129,8 +132,21 @@ public:
     std::optional<QString> arquivo_para_salvar(QWidget*, const QString&) override { return {}; }
 };
 
-// The program's window pressing its load button, once per load.
-int carga_na_janela(int argc, char** argv, const char* url, int vezes) {
+// Waits until the window shows an outcome: the summary in place of the connecting text, or an
+// error box past the `erros` already shown.
+bool esperar_resultado(const quinzola::GeradorQuinzola& janela, const DialogosAnotados& dialogos,
+                       int erros) {
+    return QTest::qWaitFor(
+        [&] {
+            return dialogos.erros > erros ||
+                   janela.label_stats->text() != QString(quinzola::textos::CONECTANDO);
+        },
+        120'000);
+}
+
+// The program's window pressing its load button, once per load; with `intervalo_ms` at 0 or
+// more, `vezes` presses that far apart, each while the loads before it still run.
+int carga_na_janela(int argc, char** argv, const char* url, int vezes, int intervalo_ms) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -146,20 +162,28 @@ int carga_na_janela(int argc, char** argv, const char* url, int vezes) {
     QApplication::processEvents();
     const long inicio = status_kb("VmRSS:");
     bool aceita = false;
-    for (int i = 0; i < vezes; ++i) {
-        const int erros = dialogos->erros;
-        janela.btn_carregar->click();
-        // Done when the summary replaces the connecting text, or an error box is shown.
-        const bool terminou = QTest::qWaitFor(
-            [&] {
-                return dialogos->erros > erros ||
-                       janela.label_stats->text() != QString(quinzola::textos::CONECTANDO);
-            },
-            120'000);
-        if (!terminou) {
+    if (intervalo_ms >= 0) {
+        for (int i = 0; i < vezes; ++i) {
+            if (i > 0) {
+                QTest::qWait(intervalo_ms);
+            }
+            janela.btn_carregar->click();
+        }
+        if (!esperar_resultado(janela, *dialogos, 0)) {
             return 1;
         }
-        aceita = dialogos->erros == erros;
+        // Loads that overlap may still be under way; give them time to end.
+        QTest::qWait(3000);
+        aceita = dialogos->erros == 0;
+    } else {
+        for (int i = 0; i < vezes; ++i) {
+            const int erros = dialogos->erros;
+            janela.btn_carregar->click();
+            if (!esperar_resultado(janela, *dialogos, erros)) {
+                return 1;
+            }
+            aceita = dialogos->erros == erros;
+        }
     }
     const std::size_t linhas = janela.historico() ? janela.historico()->num_linhas() : 0;
     return relatar(inicio, aceita, linhas, dialogos->ultimo_erro.toStdString());
@@ -217,26 +241,16 @@ bool escrever_tudo(int fd, std::string_view bytes) {
     return true;
 }
 
-// Answers one request with the file's bytes; false when the child never asked.
-bool servir(int ouvinte, const ArquivoTemporario& arquivo, Envio envio, pid_t filho) {
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    int conexao = -1;
-    while (conexao < 0) {
-        pollfd p{ouvinte, POLLIN, 0};
-        if (poll(&p, 1, 100) > 0) {
-            conexao = accept4(ouvinte, nullptr, nullptr, SOCK_CLOEXEC);
-        } else if (waitpid(filho, nullptr, WNOHANG | WNOWAIT) == filho ||
-                   std::chrono::steady_clock::now() > limite) {
-            return false;
-        }
-    }
+// Answers one request on `conexao` with the file's bytes, then closes it. A client that goes away
+// early (a load stopped by a later press) just ends the answer.
+void servir_conexao(int conexao, const ArquivoTemporario& arquivo, Envio envio) {
     std::string pedido;
     char buffer[64 * 1024];
     while (pedido.find("\r\n\r\n") == std::string::npos) {
         const ssize_t n = recv(conexao, buffer, sizeof buffer, 0);
         if (n <= 0) {
             close(conexao);
-            return false;
+            return;
         }
         pedido.append(buffer, static_cast<std::size_t>(n));
     }
@@ -256,9 +270,6 @@ bool servir(int ouvinte, const ArquivoTemporario& arquivo, Envio envio, pid_t fi
     ok = ok && fd >= 0;
     while (ok) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            ok = false;
-        }
         if (n <= 0) {
             break;
         }
@@ -273,13 +284,37 @@ bool servir(int ouvinte, const ArquivoTemporario& arquivo, Envio envio, pid_t fi
         }
     }
     if (ok && envio == Envio::em_pedacos) {
-        ok = escrever_tudo(conexao, "0\r\n\r\n");
+        escrever_tudo(conexao, "0\r\n\r\n");
     }
     if (fd >= 0) {
         close(fd);
     }
     close(conexao);
-    return ok;
+}
+
+// Answers every request, each on a thread of its own so that overlapping loads download at
+// once, until the child ends (or two minutes pass).
+void atender(int ouvinte, const ArquivoTemporario& arquivo, Envio envio, pid_t filho) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    std::vector<std::thread> conexoes;
+    const auto vivo = [filho] {
+        // Looked at without reaping it: its resource use is read when it is waited for.
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(filho), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == 0;
+    };
+    while (vivo() && std::chrono::steady_clock::now() < limite) {
+        pollfd p{ouvinte, POLLIN, 0};
+        if (poll(&p, 1, 100) > 0) {
+            const int conexao = accept4(ouvinte, nullptr, nullptr, SOCK_CLOEXEC);
+            if (conexao >= 0) {
+                conexoes.emplace_back(servir_conexao, conexao, std::cref(arquivo), envio);
+            }
+        }
+    }
+    for (auto& conexao : conexoes) {
+        conexao.join();
+    }
 }
 
 struct Medida {
@@ -294,7 +329,8 @@ struct Medida {
 
 std::string programa;
 
-Medida medir(const char* modo, const ArquivoTemporario& arquivo, Envio envio, int vezes) {
+Medida medir(const char* modo, const ArquivoTemporario& arquivo, Envio envio, int vezes,
+             int intervalo_ms) {
     Medida medida;
     const int ouvinte = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in endereco{};
@@ -313,6 +349,7 @@ Medida medir(const char* modo, const ArquivoTemporario& arquivo, Envio envio, in
     const std::string url =
         "http://127.0.0.1:" + std::to_string(ntohs(endereco.sin_port)) + "/planilha.xlsx";
     const std::string num_vezes = std::to_string(vezes);
+    const std::string intervalo = std::to_string(intervalo_ms);
     int canal[2];
     if (pipe2(canal, O_CLOEXEC) != 0) {
         close(ouvinte);
@@ -324,7 +361,7 @@ Medida medir(const char* modo, const ArquivoTemporario& arquivo, Envio envio, in
     if (filho == 0) {
         dup2(canal[1], STDOUT_FILENO);
         execl(programa.c_str(), programa.c_str(), "--carga", modo, url.c_str(), num_vezes.c_str(),
-              static_cast<char*>(nullptr));
+              intervalo.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(canal[1]);
@@ -333,11 +370,7 @@ Medida medir(const char* modo, const ArquivoTemporario& arquivo, Envio envio, in
         close(ouvinte);
         return medida;
     }
-    for (int i = 0; i < vezes; ++i) {
-        if (!servir(ouvinte, arquivo, envio, filho)) {
-            break;
-        }
-    }
+    atender(ouvinte, arquivo, envio, filho);
     close(ouvinte);
     std::string relato;
     char buffer[4096];
@@ -394,6 +427,12 @@ const Caso* caso(const std::string& nome) {
                                                         quinzola::MAX_CELULAS_PLANILHA);
          }},
         {"servico_real_20000", [] { return quinzola::teste::planilha_servico_real(20'000); }},
+        {"numeros_enormes", [] { return quinzola::teste::planilha_numeros_enormes(100, 14'000); }},
+        {"linha_sem_referencias",
+         [] { return quinzola::teste::planilha_linha_sem_referencias(16'384); }},
+        {"cabecalho_bola_longo",
+         [] { return quinzola::teste::planilha_cabecalho_bola_longo(16'384, 1'900); }},
+        {"larga_distintos", [] { return quinzola::teste::planilha_larga_distintos(16'384, 90); }},
     };
     auto achado = feitos.find(nome);
     if (achado != feitos.end()) {
@@ -425,7 +464,7 @@ const Caso* caso(const std::string& nome) {
 // child itself; inicio_mb, what it held before the load began; carga_mb, the growth the load
 // caused; bytes_mb, the workbook as served; aceita and linhas, what the load gave.
 void BM_memoria_da_carga(benchmark::State& estado, const char* modo, const std::string& nome,
-                         Envio envio, int vezes) {
+                         Envio envio, int vezes, int intervalo_ms = -1) {
     const Caso* c = caso(nome);
     if (c == nullptr) {
         estado.SkipWithError("não foi possível montar a planilha dentro do limite do download");
@@ -434,7 +473,7 @@ void BM_memoria_da_carga(benchmark::State& estado, const char* modo, const std::
     const ArquivoTemporario& arquivo = envio == Envio::gzip ? c->comprimido : c->cru;
     Medida medida;
     for (auto _ : estado) {
-        medida = medir(modo, arquivo, envio, vezes);
+        medida = medir(modo, arquivo, envio, vezes, intervalo_ms);
     }
     if (!medida.terminou) {
         estado.SkipWithError("a carga não terminou");
@@ -471,6 +510,17 @@ void registrar() {
                     ->Unit(benchmark::kMillisecond);
             }
         }
+        // The hostile shapes: what they cost is the read, however they are sent.
+        for (const char* nome : {"numeros_enormes", "linha_sem_referencias", "cabecalho_bola_longo",
+                                 "larga_distintos"}) {
+            benchmark::RegisterBenchmark(
+                ("BM_memoria_da_carga/" + std::string(modo) + "/" + nome + "/com_tamanho").c_str(),
+                [modo, nome](benchmark::State& estado) {
+                    BM_memoria_da_carga(estado, modo, nome, Envio::com_tamanho, 1);
+                })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
         // A second load while the first one's table is still held.
         for (const char* nome : {"densa_50mb", "pior_caso_50mb"}) {
             benchmark::RegisterBenchmark(
@@ -482,15 +532,30 @@ void registrar() {
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    // Five presses in a row, each while the loads before it still run: at once, and 300 ms
+    // apart (each earlier load then caught in the middle of its download or its read).
+    for (const char* nome : {"densa_50mb", "pior_caso_50mb"}) {
+        for (const int intervalo : {0, 300}) {
+            benchmark::RegisterBenchmark(("BM_memoria_de_cinco_cargas/janela/" + std::string(nome) +
+                                          "/" + std::to_string(intervalo) + "ms")
+                                             .c_str(),
+                                         [nome, intervalo](benchmark::State& estado) {
+                                             BM_memoria_da_carga(estado, "janela", nome,
+                                                                 Envio::com_tamanho, 5, intervalo);
+                                         })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--carga") == 0) {
+    if (argc == 6 && std::strcmp(argv[1], "--carga") == 0) {
         const int vezes = std::atoi(argv[4]);
         if (std::strcmp(argv[2], "janela") == 0) {
-            return carga_na_janela(argc, argv, argv[3], vezes);
+            return carga_na_janela(argc, argv, argv[3], vezes, std::atoi(argv[5]));
         }
         return carga_nua(argv[3], vezes);
     }

@@ -1,5 +1,7 @@
 #include "dialogo_salvar.h"
 #include "gerador_quinzola.h"
+#include "leitor_xlsx.h"
+#include "planilhas_teste.h"
 #include "recursos.h"
 #include "tema.h"
 
@@ -369,7 +371,10 @@ private slots:
     void carga_com_sucesso();
     void carga_com_falha();
     void recarga_mostra_conectando_em_amarelo();
-    void duas_cargas_valem_pela_ordem_de_chegada();
+    void nova_carga_para_a_anterior();
+    void carga_parada_que_termina_tarde_e_descartada();
+    void parada_durante_leitura_lenta_data();
+    void parada_durante_leitura_lenta();
     void fechar_durante_carga_parada();
     void resultado_apos_fechar_e_descartado();
     void brancos_de_qualquer_tipo();
@@ -381,6 +386,7 @@ private slots:
     void salvar_excel_e_pdf();
     void salvar_cancelado();
     void salvar_com_falha();
+    void erro_ao_salvar_com_caminho_longo();
     void exportar_apos_conferencia_usa_ultima_geracao();
     void doacao();
     void icone_ausente_e_presente();
@@ -621,7 +627,7 @@ void TesteJanela::recarga_mostra_conectando_em_amarelo() {
     QTRY_VERIFY(j.achar<QLabel>("label_stats")->text().endsWith("| Base: 2 concursos"));
 }
 
-void TesteJanela::duas_cargas_valem_pela_ordem_de_chegada() {
+void TesteJanela::nova_carga_para_a_anterior() {
     Janela j;
     Portao lenta;
     j.fonte->enfileirar([&](std::stop_token parar) {
@@ -631,15 +637,116 @@ void TesteJanela::duas_cargas_valem_pela_ordem_de_chegada() {
     j.fonte->enfileirar([](std::stop_token) { return historico({SORTEIO_B}); });
     auto* carregar = j.achar<QPushButton>("btn_carregar");
     QTest::mouseClick(carregar, Qt::LeftButton);
+    QTRY_COMPARE(j.fonte->ids.size(), std::size_t(1));
+    // The second press stops the first load, which is still waiting for its answer...
     QTest::mouseClick(carregar, Qt::LeftButton);
-    // The quick second load lands first...
+    QTRY_VERIFY(lenta.viu_parada.load());
+    // ...and only the second one's history is installed.
     QTRY_VERIFY(j.janela->historico().has_value());
     QCOMPARE(j.janela->historico()->num_linhas(), std::size_t(1));
-    // ...and the slow first one, finishing last, decides the history.
-    lenta.abrir();
-    QTRY_COMPARE(j.janela->historico()->num_linhas(), std::size_t(3));
-    QVERIFY(j.achar<QLabel>("label_stats")->text().endsWith("| Base: 3 concursos"));
+    QVERIFY(j.achar<QLabel>("label_stats")->text().endsWith("| Base: 1 concursos"));
+    // The stopped load reports nothing, not even a failure.
+    QTest::qWait(50);
     QVERIFY(j.dialogos->caixas.empty());
+    QCOMPARE(j.fonte->ids.size(), std::size_t(2));
+}
+
+void TesteJanela::carga_parada_que_termina_tarde_e_descartada() {
+    Janela j;
+    Portao lenta;
+    std::atomic<bool> terminou{false};
+    // A source that does not listen to the stop, and finishes with a history all the same.
+    j.fonte->enfileirar([&](std::stop_token) {
+        lenta.esperar_sem_parar();
+        terminou = true;
+        return historico({SORTEIO_A, SORTEIO_B, SORTEIO_C});
+    });
+    j.fonte->enfileirar([](std::stop_token) { return historico({SORTEIO_B}); });
+    auto* carregar = j.achar<QPushButton>("btn_carregar");
+    QTest::mouseClick(carregar, Qt::LeftButton);
+    QTRY_COMPARE(j.fonte->ids.size(), std::size_t(1));
+    QTest::mouseClick(carregar, Qt::LeftButton);
+    // The new load waits for the stopped one to leave before it fetches anything.
+    QTest::qWait(100);
+    QCOMPARE(j.fonte->ids.size(), std::size_t(1));
+    lenta.abrir();
+    QTRY_VERIFY(terminou.load());
+    // The first history arrives first but is dropped: the first one installed is the second's.
+    QTRY_VERIFY(j.janela->historico().has_value());
+    QCOMPARE(j.janela->historico()->num_linhas(), std::size_t(1));
+    QCOMPARE(j.fonte->ids.size(), std::size_t(2));
+    QTest::qWait(50);
+    QCOMPARE(j.janela->historico()->num_linhas(), std::size_t(1));
+    QVERIFY(j.dialogos->caixas.empty());
+}
+
+void TesteJanela::parada_durante_leitura_lenta_data() {
+    QTest::addColumn<bool>("fechar");
+    QTest::newRow("nova carga") << false;
+    QTest::newRow("janela fechada") << true;
+}
+
+void TesteJanela::parada_durante_leitura_lenta() {
+    QFETCH(bool, fechar);
+    // The program's own reader on a real workbook, made slow where it reads the sheet's XML: its
+    // first look at the stop request there waits until a stop comes. So the read cannot end
+    // unless the stop reaches it.
+    struct Leitura {
+        std::mutex mutex;
+        std::condition_variable_any cv;
+        std::atomic<bool> lendo{false};
+        std::atomic<bool> terminou{false};
+        std::atomic<bool> parada{false};
+    } leitura;
+    const std::string bytes = teste::planilha_oficial(300);
+    auto dialogos = std::make_shared<DialogosGravados>();
+    auto fonte = std::make_shared<FonteRoteirizada>();
+    fonte->enfileirar([&](std::stop_token parar) {
+        const Parada lenta(parar, [&](EtapaCarga etapa) {
+            if (etapa != EtapaCarga::leitura || leitura.lendo.exchange(true)) {
+                return;
+            }
+            std::unique_lock trava(leitura.mutex);
+            leitura.cv.wait(trava, parar, [] { return false; });
+        });
+        try {
+            auto tabela = historico_da_planilha(std::string(bytes), lenta);
+            leitura.terminou = true;
+            return tabela;
+        } catch (const CargaParada&) {
+            leitura.parada = true;
+            leitura.terminou = true;
+            throw;
+        }
+    });
+    fonte->enfileirar([](std::stop_token) { return historico({SORTEIO_B}); });
+    {
+        DependenciasJanela dep;
+        dep.fonte = fonte;
+        dep.dialogos = dialogos;
+        GeradorQuinzola janela(dep);
+        janela.show();
+        auto* carregar = janela.findChild<QPushButton*>("btn_carregar");
+        QTest::mouseClick(carregar, Qt::LeftButton);
+        QTRY_VERIFY(leitura.lendo.load());
+        if (fechar) {
+            janela.close();
+        } else {
+            QTest::mouseClick(carregar, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(leitura.terminou.load(), 1000);
+            // The second press's history, never the stopped one's.
+            QTRY_VERIFY(janela.historico().has_value());
+            QCOMPARE(janela.historico()->num_linhas(), std::size_t(1));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(leitura.terminou.load(), 1000);
+        QVERIFY(leitura.parada.load());
+        if (fechar) {
+            QTest::qWait(50);
+            QVERIFY(!janela.historico().has_value());
+            QCOMPARE(janela.label_stats->text(), QString("Conectando aos servidores da Caixa..."));
+        }
+    }
+    QVERIFY(dialogos->caixas.empty());
 }
 
 void TesteJanela::fechar_durante_carga_parada() {
@@ -880,6 +987,27 @@ void TesteJanela::salvar_com_falha() {
     QVERIFY(QFileInfo(pasta.filePath("alvo")).isDir());
     QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
     QVERIFY(j.achar<QPushButton>("btn_gerar")->isEnabled());
+}
+
+void TesteJanela::erro_ao_salvar_com_caminho_longo() {
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    QTemporaryDir pasta;
+    // Folders of long names that do not exist: the box names the path, cut in its middle.
+    QString caminho = pasta.path();
+    for (int i = 0; i < 5; ++i) {
+        caminho += "/" + QString("pasta-que-não-existe-%1-").arg(i).repeated(5);
+    }
+    for (const char* botao : {"btn_excel", "btn_pdf"}) {
+        j.dialogos->proxima_resposta = caminho + "/jogos";
+        QTest::mouseClick(j.achar<QPushButton>(botao), Qt::LeftButton);
+        const Caixa& caixa = j.dialogos->caixas.back();
+        QCOMPARE(caixa.titulo, QString("Erro"));
+        QVERIFY2(caixa.texto.startsWith("Erro ao salvar: "), qPrintable(caixa.texto));
+        QVERIFY2(caixa.texto.toUcs4().size() <= 300, qPrintable(caixa.texto));
+        QVERIFY2(caixa.texto.contains(QChar(0x2026)), qPrintable(caixa.texto));
+    }
 }
 
 void TesteJanela::exportar_apos_conferencia_usa_ultima_geracao() {

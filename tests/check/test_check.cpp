@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -93,7 +94,36 @@ TabelaHistorico tabela_com_rotulos(std::vector<std::string> iniciais) {
                                               });
 }
 
+// 2^n written out in decimal, by doubling digit strings: no double arithmetic involved.
+std::string potencia_de_dois(int n) {
+    std::string digitos = "1"; // least significant first
+    for (int i = 0; i < n; ++i) {
+        int vai = 0;
+        for (char& d : digitos) {
+            const int v = (d - '0') * 2 + vai;
+            d = static_cast<char>('0' + v % 10);
+            vai = v / 10;
+        }
+        if (vai > 0) {
+            digitos += static_cast<char>('0' + vai);
+        }
+    }
+    return std::string(digitos.rbegin(), digitos.rend());
+}
+
+// One draw of whole numbers far beyond 1..25, one of them twice (as a number and as a text).
+TabelaHistorico tabela_enormes() {
+    return montar_tabela(
+        {"concurso", "Data"},
+        {{{4001.0, DATA},
+          juntar(de_a(1, 10), {std::ldexp(1.0, 1000), std::ldexp(1.0, 53), std::ldexp(1.0, 200),
+                               std::string(potencia_de_dois(1000)), 26.0})}});
+}
+
 TabelaHistorico tabela(const QString& nome) {
+    if (nome == "enormes") {
+        return tabela_enormes();
+    }
     if (nome == "principal") {
         return tabela_principal();
     }
@@ -156,6 +186,10 @@ void TesteConferidor::indice_data() {
     QTest::newRow("zeros") << Celulas{-0.0, 0.0, std::string("-0")} << 0u << QStringList{"0"};
     QTest::newRow("negativo") << Celulas{-3.0, 1.0} << 0x1u << QStringList{"-3"};
     QTest::newRow("grande") << Celulas{1e20} << 0u << QStringList{"100000000000000000000"};
+    QTest::newRow("enorme, uma vez por linha")
+        << Celulas{std::ldexp(1.0, 1000), std::string(potencia_de_dois(1000)),
+                   std::ldexp(1.0, 1000)}
+        << 0u << QStringList{QString::fromStdString(potencia_de_dois(1000))};
     QTest::newRow("não finitos") << Celulas{std::numeric_limits<double>::infinity(),
                                             -std::numeric_limits<double>::infinity(),
                                             std::numeric_limits<double>::quiet_NaN(),
@@ -175,10 +209,10 @@ void TesteConferidor::indice() {
     QCOMPARE(indice.mascaras.size(), std::size_t{1});
     QCOMPARE(indice.mascaras[0], std::uint32_t{mascara});
     QStringList obtidos;
-    for (const auto& [linha, textos] : indice.fora_da_faixa) {
-        QCOMPARE(linha, std::size_t{0});
-        for (const auto& texto : textos) {
-            obtidos << QString::fromStdString(texto);
+    for (std::size_t i = 0; i < indice.linhas_com_fora_da_faixa(); ++i) {
+        QCOMPARE(indice.linha_com_fora_da_faixa(i), std::size_t{0});
+        for (const double valor : indice.fora_da_faixa(i)) {
+            obtidos << QString::fromStdString(texto_inteiro(valor));
         }
     }
     obtidos.sort();
@@ -262,6 +296,19 @@ void TesteConferidor::conferir_data() {
                                 << "  \t " << false << "";
     QTest::newRow("só vírgulas") << "principal"
                                  << ",,, ," << false << "";
+
+    const QString dois_a_1000 = QString::fromStdString(potencia_de_dois(1000));
+    const QString dois_a_200 = QString::fromStdString(potencia_de_dois(200));
+    QTest::newRow("enormes acertam pelo valor exato")
+        << "enormes"
+        << numeros(1, 10) + " " + dois_a_1000 + " 9007199254740992 " + dois_a_200 + " 26 27" << true
+        << titulo_e({"4001: 14"});
+    // 2^200 + 1 and 2^53 + 1 are no double: no cell can hold them, however near.
+    QTest::newRow("enormes por um a mais não acertam")
+        << "enormes"
+        << numeros(1, 10) + " " + dois_a_1000 + " 9007199254740993 " + dois_a_200.chopped(1) +
+               QString::number(dois_a_200.back().digitValue() + 1) + " 27 28"
+        << true << titulo_e({"4001: 11"});
 
     QTest::newRow("todas as 25")
         << "limpa" << numeros(1, 25) << true

@@ -206,6 +206,12 @@ private slots:
     void pasta_trancada_com_arquivo_gravavel();
     void pasta_trancada_com_arquivo_protegido_data();
     void pasta_trancada_com_arquivo_protegido();
+    void substituicao_recusada_grava_no_lugar_data();
+    void substituicao_recusada_grava_no_lugar();
+    void substituicao_e_escrita_recusadas();
+    void pasta_pegajosa_com_arquivo_alheio_data();
+    void pasta_pegajosa_com_arquivo_alheio();
+    void caminhos_longos_cortados_no_meio();
 };
 
 void tst_gravacao_segura::destino_impossivel_data() {
@@ -853,6 +859,151 @@ void tst_gravacao_segura::pasta_trancada_com_arquivo_protegido() {
     QVERIFY2(texto(motivo).contains("protegido contra gravação"), motivo->c_str());
     QCOMPARE(apoio::ler_arquivo(destino), anterior);
     QCOMPARE(apoio::conteudo_da_pasta(trancada), QStringList{"jogos." + formato});
+}
+
+void tst_gravacao_segura::substituicao_recusada_grava_no_lugar_data() {
+    QTest::addColumn<int>("erro");
+    QTest::addColumn<bool>("com_anterior");
+    QTest::addRow("sem permissão, sobre arquivo")
+        << int(std::errc::operation_not_permitted) << true;
+    QTest::addRow("acesso negado, sobre arquivo") << int(std::errc::permission_denied) << true;
+    QTest::addRow("sem permissão, sem arquivo") << int(std::errc::operation_not_permitted) << false;
+}
+
+void tst_gravacao_segura::substituicao_e_escrita_recusadas() {
+    // Neither replaced nor writable in place (on Windows, a file another program holds open):
+    // the earlier file stays, and the message names the file, not its folder.
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.pdf");
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    const observador_gravacao observador{
+        [](etapa_gravacao etapa, const fs::path&) -> std::error_code {
+            if (etapa == etapa_gravacao::substituir || etapa == etapa_gravacao::abrir_no_lugar) {
+                return std::make_error_code(std::errc::permission_denied);
+            }
+            return {};
+        }};
+    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    QVERIFY(motivo);
+    QVERIFY2(texto(motivo).startsWith("não foi possível substituir " + destino) &&
+                 texto(motivo).endsWith(" nem gravar nele: permissão negada"),
+             motivo->c_str());
+    QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
+}
+
+void tst_gravacao_segura::substituicao_recusada_grava_no_lugar() {
+    // The rename over the file is refused (a sticky folder, the file someone else's): a file the
+    // user may write is then written in place; with no file there is nothing to write into.
+    QFETCH(int, erro);
+    QFETCH(bool, com_anterior);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.pdf");
+    if (com_anterior) {
+        QVERIFY(apoio::gravar_arquivo(destino, anterior + QByteArray(3000, '#')));
+    }
+#ifndef _WIN32
+    const auto inode = inode_de(destino);
+#endif
+    registro visto;
+    visto.falhar_em = etapa_gravacao::substituir;
+    visto.falha = std::error_code(erro, std::generic_category());
+    const auto observador = visto.observador();
+    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    if (!com_anterior) {
+        QVERIFY(motivo);
+        QVERIFY2(texto(motivo).contains("não foi possível substituir"), motivo->c_str());
+        QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{});
+        return;
+    }
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    QCOMPARE(visto.etapas(),
+             (QStringList{"criar_temporario", "ajustar_permissoes", "gravar", "sincronizar_arquivo",
+                          "fechar", "substituir", "abrir_no_lugar", "reservar_espaco", "gravar",
+                          "truncar", "sincronizar_arquivo", "fechar"}));
+    QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
+#ifndef _WIN32
+    QCOMPARE(inode_de(destino), inode);
+#endif
+}
+
+void tst_gravacao_segura::pasta_pegajosa_com_arquivo_alheio_data() {
+    linhas_por_formato();
+}
+
+void tst_gravacao_segura::pasta_pegajosa_com_arquivo_alheio() {
+    QFETCH(QString, formato);
+    // A folder anyone may write, with the sticky bit, as /tmp; in it root's file, which anyone may
+    // write too. Only its owner may rename over it.
+    COMO_USUARIO_COMUM_PREPARANDO(([formato](const QString& pasta, unsigned, unsigned) {
+        const QString pegajosa = pasta + "/pegajosa";
+        const QString arquivo = pegajosa + "/jogos." + formato;
+        return QDir(pasta).mkdir("pegajosa") && mudar_modo(pegajosa, 01777) &&
+               apoio::gravar_arquivo(arquivo, anterior + QByteArray(20000, '#')) &&
+               ::chown(QFile::encodeName(arquivo).constData(), 0, 0) == 0 &&
+               mudar_modo(arquivo, 0666);
+    }));
+    const QString preparada = qEnvironmentVariable(apoio::pasta_preparada);
+    if (preparada.isEmpty()) {
+        QSKIP("only root can give a file to another user; this case runs when the suite runs as "
+              "root");
+    }
+    const QString pegajosa = preparada + "/pegajosa";
+    const QString destino = pegajosa + "/jogos." + formato;
+    QCOMPARE(modo_de(pegajosa), 01777u);
+    const auto inode = inode_de(destino);
+
+    const auto motivo = salvar(formato, apoio::caminho(destino));
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    const QByteArray gravado = apoio::ler_arquivo(destino);
+    QVERIFY(gravado.startsWith(inicio_do_formato(formato)));
+    QVERIFY(!gravado.contains("###"));
+    // The same file, still root's and as open as before.
+    QCOMPARE(inode_de(destino), inode);
+    struct stat dados {};
+    QVERIFY(::stat(QFile::encodeName(destino).constData(), &dados) == 0);
+    QCOMPARE(dados.st_uid, uid_t{0});
+    QCOMPARE(dados.st_mode & 07777, 0666u);
+    QCOMPARE(apoio::conteudo_da_pasta(pegajosa), QStringList{"jogos." + formato});
+}
+
+void tst_gravacao_segura::caminhos_longos_cortados_no_meio() {
+    // Folders whose names run to hundreds of characters, accented ones among them; the message
+    // quoting two such paths stays short and whole, each path cut in its middle.
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    QString caminho = pasta.path();
+    for (int i = 0; i < 4; ++i) {
+        caminho += "/" + QString("seleção-%1-").arg(i).repeated(12);
+        QVERIFY(QDir().mkpath(caminho));
+    }
+    const QString destino = caminho + "/jogos-do-mês.pdf";
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    QVERIFY(destino.size() > 500);
+
+    // The folder refuses the new file and then the file refuses to be opened: both paths quoted.
+    const observador_gravacao observador{[](etapa_gravacao etapa,
+                                            const fs::path&) -> std::error_code {
+        if (etapa == etapa_gravacao::criar_temporario || etapa == etapa_gravacao::abrir_no_lugar) {
+            return std::make_error_code(std::errc::permission_denied);
+        }
+        return {};
+    }};
+    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    QVERIFY(motivo);
+    const QString lido = QString::fromUtf8(*motivo);
+    // Cut between whole characters: it reads back to the same bytes.
+    QCOMPARE(lido.toUtf8(), QByteArray::fromStdString(*motivo));
+    QVERIFY2(lido.toUcs4().size() <= qsizetype(quinzola::detalhe::maximo_mensagem_gravacao),
+             motivo->c_str());
+    QVERIFY2(lido.startsWith("não foi possível gravar na pasta " + pasta.path().left(10)),
+             motivo->c_str());
+    QVERIFY2(lido.contains("-3-/jogos-do-mês.pdf: permissão negada"), motivo->c_str());
+    QCOMPARE(lido.count(QChar(0x2026)), 2);
+    QCOMPARE(apoio::ler_arquivo(destino), anterior);
 }
 
 QTEST_GUILESS_MAIN(tst_gravacao_segura)

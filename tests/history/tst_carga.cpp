@@ -2,6 +2,8 @@
 #include "carga.h"
 #include "fonte_resultados.h"
 #include "historicos.h"
+#include "leitor_xlsx.h"
+#include "planilhas_teste.h"
 
 #include <QtTest>
 
@@ -223,6 +225,11 @@ private slots:
     void consultas_da_carga();
     void caminhos_iguais_ao_modelo_data();
     void caminhos_iguais_ao_modelo();
+    void parada_em_cada_etapa_data();
+    void parada_em_cada_etapa();
+    void parada_vence_o_desfecho_da_fonte_data();
+    void parada_vence_o_desfecho_da_fonte();
+    void valores_enormes_ficam_como_valores();
 };
 
 void TesteCarga::dezenas_frequentes_data() {
@@ -360,9 +367,10 @@ void TesteCarga::carga_traz_consultas() {
     // The checker reads the text 25 and leaves the missing cell out.
     QCOMPARE(sucesso->indice.mascaras,
              (std::vector<std::uint32_t>{0x7FFFu, 0x1FFFC00u, 0x3FFFu, 0x7FFEu}));
-    QCOMPARE(sucesso->indice.fora_da_faixa.size(), std::size_t{1});
-    QCOMPARE(sucesso->indice.fora_da_faixa[0].first, std::size_t{3});
-    QCOMPARE(lista(sucesso->indice.fora_da_faixa[0].second), QStringList{"30"});
+    QCOMPARE(sucesso->indice.linhas_com_fora_da_faixa(), std::size_t{1});
+    QCOMPARE(sucesso->indice.linha_com_fora_da_faixa(0), std::size_t{3});
+    const auto fora = sucesso->indice.fora_da_faixa(0);
+    QCOMPARE(std::vector<double>(fora.begin(), fora.end()), std::vector<double>{30.0});
 }
 
 void TesteCarga::consultas_da_carga_data() {
@@ -384,8 +392,7 @@ void TesteCarga::consultas_da_carga() {
     const auto sorteios = quinzola::montar_sorteios(tabela, colunas);
     const auto indice = quinzola::montar_indice(tabela, colunas);
     QVERIFY(sucesso->sorteios.mascaras == sorteios.mascaras);
-    QVERIFY(sucesso->indice.mascaras == indice.mascaras);
-    QVERIFY(sucesso->indice.fora_da_faixa == indice.fora_da_faixa);
+    QVERIFY(sucesso->indice == indice);
     QCOMPARE(lista(sucesso->frequentes), lista(quinzola::dezenas_frequentes(tabela, colunas)));
     QCOMPARE(sucesso->indice.mascaras.size(), tabela.num_linhas());
 }
@@ -428,7 +435,7 @@ void TesteCarga::caminhos_iguais_ao_modelo() {
     std::set<quinzola::Mascara> iguais_no_modelo;
     int exatas = 0;
     int sem_exata = 0;
-    auto extra = indice.fora_da_faixa.begin();
+    std::size_t extra = 0;
     quinzola::DezenasDaLinha dezenas;
     for (std::size_t r = 0; r < tabela.num_linhas(); ++r) {
         const auto& linha = tabela.linhas[r];
@@ -451,11 +458,12 @@ void TesteCarga::caminhos_iguais_ao_modelo() {
             }
         }
         int acertos = std::popcount(indice.mascaras[r] & mascara_aposta);
-        if (extra != indice.fora_da_faixa.end() && extra->first == r) {
+        if (extra < indice.linhas_com_fora_da_faixa() &&
+            indice.linha_com_fora_da_faixa(extra) == r) {
+            const auto valores = indice.fora_da_faixa(extra);
             for (const double membro : aposta) {
                 if (!(membro >= 1 && membro <= 25) &&
-                    std::find(extra->second.begin(), extra->second.end(),
-                              quinzola::texto_inteiro(membro)) != extra->second.end()) {
+                    std::find(valores.begin(), valores.end(), membro) != valores.end()) {
                     ++acertos;
                 }
             }
@@ -481,7 +489,7 @@ void TesteCarga::caminhos_iguais_ao_modelo() {
             ++sem_exata;
         }
     }
-    QVERIFY(extra == indice.fora_da_faixa.end());
+    QCOMPARE(extra, indice.linhas_com_fora_da_faixa());
     QCOMPARE(std::set<quinzola::Mascara>(sorteios.mascaras.begin(), sorteios.mascaras.end()),
              iguais_no_modelo);
     QCOMPARE(lista(quinzola::dezenas_frequentes(tabela, colunas)),
@@ -490,6 +498,93 @@ void TesteCarga::caminhos_iguais_ao_modelo() {
     QVERIFY(exatas > 0);
     QVERIFY(!ruidoso || sem_exata > 0);
     QVERIFY(ruidoso || sem_exata == 0);
+}
+
+Q_DECLARE_METATYPE(quinzola::EtapaCarga)
+
+void TesteCarga::parada_em_cada_etapa_data() {
+    QTest::addColumn<quinzola::EtapaCarga>("etapa");
+    QTest::newRow("antes do download") << quinzola::EtapaCarga::download;
+    QTest::newRow("descompressão") << quinzola::EtapaCarga::descompressao;
+    QTest::newRow("leitura") << quinzola::EtapaCarga::leitura;
+    QTest::newRow("detecção") << quinzola::EtapaCarga::deteccao;
+    QTest::newRow("resumo e consultas") << quinzola::EtapaCarga::resumo;
+}
+
+void TesteCarga::parada_em_cada_etapa() {
+    QFETCH(quinzola::EtapaCarga, etapa);
+    // The official workbook through the program's own reader; the stop is asked at the first
+    // look of the chosen stage, and that very look must end the load.
+    const std::string bytes = quinzola::teste::planilha_oficial(300);
+    std::stop_source parar;
+    std::vector<quinzola::EtapaCarga> vistas;
+    int depois_da_parada = 0;
+    const auto ver = [&](quinzola::EtapaCarga vista) {
+        if (parar.stop_requested()) {
+            ++depois_da_parada;
+        }
+        vistas.push_back(vista);
+        if (vista == etapa) {
+            parar.request_stop();
+        }
+    };
+    FonteFalsa fonte([&] {
+        return quinzola::historico_da_planilha(std::string(bytes),
+                                               quinzola::Parada(parar.get_token(), ver));
+    });
+    const auto resultado =
+        quinzola::carregar_dados(fonte, quinzola::Parada(parar.get_token(), ver));
+    QVERIFY(std::holds_alternative<quinzola::CargaParada>(resultado));
+    QVERIFY(std::find(vistas.begin(), vistas.end(), etapa) != vistas.end());
+    QCOMPARE(vistas.back(), etapa);
+    QCOMPARE(depois_da_parada, 0);
+    QCOMPARE(fonte.chamadas, etapa == quinzola::EtapaCarga::download ? 0 : 1);
+}
+
+void TesteCarga::parada_vence_o_desfecho_da_fonte_data() {
+    QTest::addColumn<bool>("com_tabela");
+    QTest::newRow("a fonte entrega a tabela") << true;
+    QTest::newRow("a fonte falha") << false;
+}
+
+void TesteCarga::parada_vence_o_desfecho_da_fonte() {
+    // A source that does not listen to the stop: whatever it ends with, a stopped load reports
+    // nothing.
+    QFETCH(bool, com_tabela);
+    std::stop_source parar;
+    FonteFalsa fonte([&]() -> TabelaHistorico {
+        parar.request_stop();
+        if (!com_tabela) {
+            throw quinzola::ErroFonte("a conexão caiu");
+        }
+        return tabela_de_250();
+    });
+    const auto resultado = quinzola::carregar_dados(fonte, parar.get_token());
+    QVERIFY(std::holds_alternative<quinzola::CargaParada>(resultado));
+    QCOMPARE(fonte.chamadas, 1);
+}
+
+void TesteCarga::valores_enormes_ficam_como_valores() {
+    // Every number cell of 200 rows holds a whole value of some 300 digits; the checker keeps
+    // each row's distinct ones as values (8 bytes each), not as their decimal texts.
+    Linhas linhas;
+    for (int r = 0; r < 200; ++r) {
+        std::vector<Celula> linha(15, Celula(12e300));
+        linha[14] = Celula(std::ldexp(1.0, 100 + r));
+        linhas.push_back(std::move(linha));
+    }
+    FonteFalsa fonte([&] { return tabela_de_bolas(linhas); });
+    const auto resultado = quinzola::carregar_dados(fonte, {});
+    const auto* sucesso = std::get_if<CargaSucesso>(&resultado);
+    QVERIFY(sucesso);
+    QCOMPARE(sucesso->indice.linhas_com_fora_da_faixa(), std::size_t{200});
+    for (std::size_t i = 0; i < 200; ++i) {
+        QCOMPARE(sucesso->indice.linha_com_fora_da_faixa(i), i);
+        const auto valores = sucesso->indice.fora_da_faixa(i);
+        const auto outro = std::ldexp(1.0, 100 + static_cast<int>(i));
+        QCOMPARE(std::vector<double>(valores.begin(), valores.end()),
+                 (std::vector<double>{std::min(outro, 12e300), std::max(outro, 12e300)}));
+    }
 }
 
 QTEST_APPLESS_MAIN(TesteCarga)

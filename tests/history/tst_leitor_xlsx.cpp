@@ -110,6 +110,8 @@ private slots:
     void tamanho_declarado_falso();
     void grade_esparsa_recusada();
     void milhoes_de_elementos_vazios();
+    void linha_larga_sem_referencias();
+    void cabecalho_de_nomes_longos_iguais();
     void planilha_densa_no_limite();
     void mensagens_curtas_data();
     void mensagens_curtas();
@@ -698,6 +700,39 @@ void TesteLeitorXlsx::milhoes_de_elementos_vazios() {
     const auto tabela = quinzola::ler_planilha(bytes);
     QVERIFY(tabela.colunas.empty());
     QVERIFY(tabela.linhas.empty());
+}
+
+void TesteLeitorXlsx::linha_larga_sem_referencias() {
+    // Cells without references, each one column to the right of the one before: the row grows
+    // to Excel's full width.
+    const std::string bytes = planilha_linha_sem_referencias(16'384);
+    QVERIFY(bytes.size() < 4096);
+    const auto tabela = quinzola::ler_planilha(bytes);
+    QCOMPARE(tabela.colunas.size(), std::size_t{16'384});
+    QCOMPARE(tabela.colunas.front(), std::string("Bola1"));
+    QCOMPARE(tabela.colunas.back(), std::string());
+    QCOMPARE(tabela.linhas.size(), std::size_t{1});
+    QCOMPARE(std::get<double>(tabela.linhas[0].front()), 7.0);
+    QCOMPARE(std::get<double>(tabela.linhas[0].back()), 7.0);
+}
+
+void TesteLeitorXlsx::cabecalho_de_nomes_longos_iguais() {
+    // One shared string of 1,900 characters names all 16,384 columns: every one is a number
+    // column, and the k-th of the equal names is the k-th column.
+    const std::string bytes = planilha_cabecalho_bola_longo(16'384, 1'900);
+    QVERIFY(bytes.size() < 4096);
+    const auto tabela = quinzola::ler_planilha(bytes);
+    QCOMPARE(tabela.colunas.size(), std::size_t{16'384});
+    QCOMPARE(tabela.colunas.back().size(), std::size_t{1'900});
+    QVERIFY(tabela.colunas.back().starts_with("bola"));
+    QVERIFY(tabela.linhas.empty());
+    const auto colunas = quinzola::detectar_colunas(tabela);
+    QCOMPARE(colunas.size(), std::size_t{16'384});
+    const auto indices = quinzola::indices_colunas(tabela, colunas);
+    QCOMPARE(indices.size(), std::size_t{16'384});
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        QCOMPARE(indices[k], k);
+    }
 }
 
 void TesteLeitorXlsx::planilha_densa_no_limite() {

@@ -27,6 +27,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -34,6 +36,40 @@
 #include <vector>
 
 using namespace quinzola;
+
+// Allocations this big fail as they would once memory runs out, so that a test can make the
+// download's buffer throw inside libcurl's callback; every other one is malloc's.
+constexpr std::size_t ALOCACAO_IMPOSSIVEL = std::size_t{1} << 40;
+
+void* operator new(std::size_t n) {
+    if (n >= ALOCACAO_IMPOSSIVEL) {
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(n == 0 ? 1 : n)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -149,6 +185,8 @@ const QByteArray DERRUBAR = "<derrubar>";
 struct Desfecho {
     std::optional<TabelaHistorico> tabela;
     QString erro;
+    // Ended by the stop request: no failure to report.
+    bool parada = false;
     bool outra_excecao = false;
 };
 
@@ -162,6 +200,8 @@ public:
                   desfecho_.tabela = fonte.buscar_historico(id, parar);
               } catch (const ErroFonte& e) {
                   desfecho_.erro = QString::fromUtf8(e.what());
+              } catch (const CargaParada&) {
+                  desfecho_.parada = true;
               } catch (...) {
                   desfecho_.outra_excecao = true;
               }
@@ -218,6 +258,8 @@ private slots:
     void conexao_sem_resposta();
     void corpo_grande_data();
     void corpo_grande();
+    void falta_de_memoria_ao_receber_data();
+    void falta_de_memoria_ao_receber();
     void redirecionamentos_data();
     void redirecionamentos();
     void endereco_recusado_data();
@@ -655,7 +697,8 @@ void TesteFonteHttps::cancelamento() {
         QCOMPARE(servidor.conexoes(), 0);
     }
     QVERIFY(!d.tabela.has_value());
-    QVERIFY2(d.erro.contains("cancelada"), qPrintable(d.erro));
+    QVERIFY2(d.parada, qPrintable(d.erro));
+    QVERIFY(d.erro.isEmpty());
 }
 
 void TesteFonteHttps::porta_recusada() {
@@ -788,6 +831,33 @@ void TesteFonteHttps::corpo_grande() {
         QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
         conferir_tabela(*d.tabela);
     }
+}
+
+void TesteFonteHttps::falta_de_memoria_ao_receber_data() {
+    QTest::addColumn<QByteArray>("resposta");
+    // Without a length that counts the body, the buffer is sized to the cap at the first byte;
+    // with a cap no memory can hold, that allocation throws inside libcurl's callback.
+    QTest::newRow("sem tamanho") << resposta_http(200, planilha_, {}, false);
+    QTest::newRow("comprimida") << resposta_http(200, qCompress(planilha_, 9).mid(4),
+                                                 {"Content-Encoding: deflate"});
+}
+
+void TesteFonteHttps::falta_de_memoria_ao_receber() {
+    QFETCH(QByteArray, resposta);
+    ServidorLocal servidor;
+    QVERIFY(servidor.ouvir());
+    servidor.responder([&](const Pedido&) { return fixa(resposta); });
+    OpcoesTransporte o = opcoes_locais(servidor.url());
+    o.max_corpo = ALOCACAO_IMPOSSIVEL;
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    QVERIFY(!d.tabela.has_value());
+    QVERIFY(!d.outra_excecao);
+    QVERIFY(!d.parada);
+    QVERIFY2(d.erro.contains(QString::fromUtf8("memória suficiente")), qPrintable(d.erro));
+    // Not a flaky answer: asked once.
+    QCOMPARE(servidor.pedidos().size(), 1);
 }
 
 void TesteFonteHttps::redirecionamentos_data() {
@@ -1205,7 +1275,8 @@ void TesteFonteHttps::espera_interrompida() {
     parar.request_stop();
     const Desfecho d = chamada.esperar();
     QVERIFY(!d.tabela.has_value());
-    QVERIFY2(d.erro.contains("cancelada"), qPrintable(d.erro));
+    QVERIFY2(d.parada, qPrintable(d.erro));
+    QVERIFY(d.erro.isEmpty());
     QCOMPARE(pedida.load(), static_cast<long long>(espera_ms));
     QCOMPARE(servidor.pedidos().size(), 1);
 }
@@ -1424,7 +1495,8 @@ void TesteFonteHttps::intermediario_cancelado() {
     parar.request_stop();
     const Desfecho d = chamada.esperar();
     QVERIFY(!d.tabela.has_value());
-    QVERIFY2(d.erro.contains("cancelada"), qPrintable(d.erro));
+    QVERIFY2(d.parada, qPrintable(d.erro));
+    QVERIFY(d.erro.isEmpty());
     QVERIFY(servidor->pedidos().isEmpty());
 }
 

@@ -228,4 +228,60 @@ std::string planilha_pior_caso(std::size_t tamanho, std::size_t max_parte,
     return zip_de(partes);
 }
 
+std::string planilha_numeros_enormes(std::size_t colunas, std::size_t linhas) {
+    std::string dados = "<row r=\"1\">";
+    for (std::size_t c = 0; c < colunas; ++c) {
+        dados += "<c t=\"inlineStr\"><is><t>Bola" + std::to_string(c + 1) + "</t></is></c>";
+    }
+    dados += "</row>";
+    std::string linha;
+    for (std::size_t c = 0; c < colunas; ++c) {
+        linha += "<c><v>" + std::to_string(12 + c) + "e300</v></c>";
+    }
+    dados.reserve(dados.size() + linhas * (linha.size() + 11));
+    for (std::size_t r = 0; r < linhas; ++r) {
+        dados += "<row>" + linha + "</row>";
+    }
+    return pacote_minimo(dados);
+}
+
+std::string planilha_linha_sem_referencias(std::size_t celulas) {
+    std::string dados = "<row r=\"1\"><c t=\"inlineStr\"><is><t>Bola1</t></is></c></row><row>";
+    dados.reserve(dados.size() + celulas * 15 + 6);
+    for (std::size_t c = 0; c < celulas; ++c) {
+        dados += "<c><v>7</v></c>";
+    }
+    dados += "</row>";
+    return pacote_minimo(dados);
+}
+
+std::string planilha_cabecalho_bola_longo(std::size_t colunas, std::size_t comprimento) {
+    std::string dados = "<row r=\"1\">";
+    dados.reserve(colunas * 24 + 20);
+    for (std::size_t c = 0; c < colunas; ++c) {
+        dados += "<c t=\"s\"><v>0</v></c>";
+    }
+    dados += "</row>";
+    std::string nome = "bola";
+    nome.resize(std::max<std::size_t>(comprimento, nome.size()), 'x');
+    return pacote_minimo(dados, std::vector<std::string>{"<si><t>" + nome + "</t></si>"});
+}
+
+std::string planilha_larga_distintos(std::size_t colunas, std::size_t linhas) {
+    std::string dados = "<row r=\"1\">";
+    for (std::size_t c = 0; c < colunas; ++c) {
+        dados += "<c t=\"inlineStr\"><is><t>bola</t></is></c>";
+    }
+    dados += "</row>";
+    std::size_t valor = 1000;
+    for (std::size_t r = 0; r < linhas; ++r) {
+        dados += "<row>";
+        for (std::size_t c = 0; c < colunas; ++c) {
+            dados += "<c><v>" + std::to_string(valor++) + "</v></c>";
+        }
+        dados += "</row>";
+    }
+    return pacote_minimo(dados);
+}
+
 } // namespace quinzola::teste

@@ -97,4 +97,22 @@ std::string planilha_densa(std::size_t tamanho, std::size_t max_parte, std::size
 // deflated whole to `tamanho`.
 std::string planilha_pior_caso(std::size_t tamanho, std::size_t max_parte, std::size_t max_celulas);
 
+// A header of Bola1..Bola`colunas`, then `linhas` rows of `colunas` whole numbers of some 300
+// digits each, 12e300, 13e300 and on, one per column: some 150 KB deflated for 100 columns by
+// 14,000 rows.
+std::string planilha_numeros_enormes(std::size_t colunas, std::size_t linhas);
+
+// A header cell, then one row of `celulas` number cells with no references, so the row grows
+// one cell at a time: about 2 KB for 16,384.
+std::string planilha_linha_sem_referencias(std::size_t celulas);
+
+// A header of `colunas` cells that all name one shared string of `comprimento` characters
+// starting with "bola": 2.4 KB for 16,384 cells of 1,900 characters.
+std::string planilha_cabecalho_bola_longo(std::size_t colunas, std::size_t comprimento);
+
+// A header of `colunas` cells all named "bola", then `linhas` rows of distinct whole numbers
+// beyond 25, no two alike in the whole sheet: every number column of every row out of range,
+// and each row as wide as Excel allows.
+std::string planilha_larga_distintos(std::size_t colunas, std::size_t linhas);
+
 } // namespace quinzola::teste

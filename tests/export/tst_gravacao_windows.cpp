@@ -1,0 +1,173 @@
+// Windows only: a save that replaces a file keeps what Windows keeps of a file apart from its
+// content, its access list and attributes, as an editor's save does, instead of taking its
+// folder's inherited rights. (Its creation time too, which Wine cannot set, so it is not shown.)
+
+#include "apoio_exportar.h"
+#include "gravacao_segura.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <string>
+
+using quinzola::detalhe::gravar_substituindo;
+
+namespace {
+
+const QByteArray anterior = "conteúdo anterior";
+const std::string novo = "conteúdo novo, por inteiro";
+
+std::wstring largo(const QString& caminho) {
+    return QDir::toNativeSeparators(caminho).toStdWString();
+}
+
+// The access list as SDDL text ("D:P(A;;FA;;;S-1-5-...)"), and whether it is shielded from the
+// folder's inherited entries.
+struct Acesso {
+    QString sddl;
+    bool protegida = false;
+};
+
+Acesso acesso_de(const QString& caminho) {
+    PSECURITY_DESCRIPTOR descritor = nullptr;
+    PACL lista = nullptr;
+    Acesso acesso;
+    if (::GetNamedSecurityInfoW(largo(caminho).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, &lista, nullptr, &descritor) != ERROR_SUCCESS) {
+        return acesso;
+    }
+    SECURITY_DESCRIPTOR_CONTROL controle = 0;
+    DWORD revisao = 0;
+    if (::GetSecurityDescriptorControl(descritor, &controle, &revisao)) {
+        acesso.protegida = (controle & SE_DACL_PROTECTED) != 0;
+    }
+    LPWSTR texto = nullptr;
+    if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            descritor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &texto, nullptr)) {
+        acesso.sddl = QString::fromWCharArray(texto);
+        ::LocalFree(texto);
+    }
+    ::LocalFree(descritor);
+    return acesso;
+}
+
+// Gives the file a list of its own: full control for this user only, nothing inherited.
+bool tornar_privado(const QString& caminho) {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return false;
+    }
+    DWORD tamanho = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &tamanho);
+    std::string dados(tamanho, '\0');
+    const bool leu = ::GetTokenInformation(token, TokenUser, dados.data(), tamanho, &tamanho);
+    ::CloseHandle(token);
+    if (!leu) {
+        return false;
+    }
+    LPWSTR sid = nullptr;
+    if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(dados.data())->User.Sid, &sid)) {
+        return false;
+    }
+    const std::wstring sddl = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
+    ::LocalFree(sid);
+    PSECURITY_DESCRIPTOR descritor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                &descritor, nullptr)) {
+        return false;
+    }
+    BOOL presente = FALSE;
+    BOOL padrao = FALSE;
+    PACL lista = nullptr;
+    bool feito =
+        ::GetSecurityDescriptorDacl(descritor, &presente, &lista, &padrao) &&
+        ::SetNamedSecurityInfoW(const_cast<LPWSTR>(largo(caminho).c_str()), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, lista, nullptr) == ERROR_SUCCESS;
+    ::LocalFree(descritor);
+    return feito;
+}
+
+DWORD atributos_de(const QString& caminho) {
+    return ::GetFileAttributesW(largo(caminho).c_str());
+}
+
+} // namespace
+
+class TesteGravacaoWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lista_de_acesso_mantida();
+    void atributos_mantidos_data();
+    void atributos_mantidos();
+    void arquivo_novo_herda_da_pasta();
+};
+
+void TesteGravacaoWindows::lista_de_acesso_mantida() {
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.pdf");
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    QVERIFY(tornar_privado(destino));
+    const Acesso antes = acesso_de(destino);
+    // Only this user: no entry for everyone (WD) or the users' group (BU).
+    QVERIFY2(!antes.sddl.isEmpty() && !antes.sddl.contains(";WD)") && !antes.sddl.contains(";BU)"),
+             qPrintable(antes.sddl));
+
+    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo);
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+    const Acesso depois = acesso_de(destino);
+    QCOMPARE(depois.protegida, antes.protegida);
+    QCOMPARE(depois.sddl, antes.sddl);
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
+}
+
+void TesteGravacaoWindows::atributos_mantidos_data() {
+    QTest::addColumn<uint>("atributos");
+    QTest::newRow("oculto") << uint(FILE_ATTRIBUTE_HIDDEN);
+    QTest::newRow("oculto e de sistema") << uint(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+}
+
+void TesteGravacaoWindows::atributos_mantidos() {
+    QFETCH(uint, atributos);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.xlsx");
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    QVERIFY(::SetFileAttributesW(largo(destino).c_str(), atributos));
+    QCOMPARE(atributos_de(destino) & atributos, DWORD(atributos));
+
+    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo);
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+    QCOMPARE(atributos_de(destino) & atributos, DWORD(atributos));
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
+}
+
+void TesteGravacaoWindows::arquivo_novo_herda_da_pasta() {
+    // With no earlier file there is nothing to keep: the new file gets its folder's rights.
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.pdf");
+    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo);
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+    QVERIFY(!acesso_de(destino).protegida);
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
+}
+
+QTEST_GUILESS_MAIN(TesteGravacaoWindows)
+#include "tst_gravacao_windows.moc"

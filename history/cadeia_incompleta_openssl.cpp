@@ -1,6 +1,6 @@
 #include "cadeia_incompleta.h"
 
-#include "liberador.h"
+#include "common/liberador.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>

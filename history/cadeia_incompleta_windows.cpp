@@ -1,6 +1,6 @@
 #include "cadeia_incompleta.h"
 
-#include "liberador.h"
+#include "common/liberador.h"
 
 #define SECURITY_WIN32
 #include <windows.h>

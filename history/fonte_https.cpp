@@ -2,7 +2,7 @@
 
 #include "cadeia_incompleta.h"
 #include "leitor_xlsx.h"
-#include "liberador.h"
+#include "common/liberador.h"
 #include "parada.h"
 
 #include <curl/curl.h>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/erro.h"
 #include "tabela.h"
 
 #include <stdexcept>
@@ -10,9 +11,9 @@
 namespace quinzola {
 
 // A failure of the results source; what() is a readable message in Portuguese.
-class ErroFonte : public std::runtime_error {
+class ErroFonte : public Erro {
 public:
-    using std::runtime_error::runtime_error;
+    using Erro::Erro;
 };
 
 // Where the draw history comes from. Called from worker threads, so implementations must allow

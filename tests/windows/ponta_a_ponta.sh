@@ -173,9 +173,9 @@ caso() {
         fi
     fi
 
-    # Wine's X11 driver now and then drops a close request that comes just as the window's
-    # state changes (a box closing, focus moving; there is no window manager here), and the
-    # window stays as it was: as a user would, ask again, at most three times.
+    # Close requests used to be lost now and then; the cause was the sender exiting before the X
+    # server had read its request (fechar_janela.py now makes a round trip first), not Wine. As a
+    # user would, a window still open is asked again, at most three times, and the log says so.
     local pedido
     for pedido in 1 2 3; do
         /usr/bin/python3 "$raiz/tests/install/fechar_janela.py" Quinzola 30 ||

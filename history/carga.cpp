@@ -1,9 +1,10 @@
-#include "carga.h"
+#include "history/carga.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace quinzola {
 
@@ -115,63 +116,30 @@ void acrescentar_indice(const DezenasDaLinha& dezenas, IndiceConferencia& indice
     indice.acrescentar(dezenas.sorteadas, fora);
 }
 
-// Walks the rows once, reading each row's number cells through the one reader.
-template <typename Acao>
-void percorrer(const TabelaHistorico& tabela, const std::vector<std::string>& colunas,
-               const Parada& parada, Acao&& acao) {
+} // namespace
+
+ResumoHistorico resumir_historico(const TabelaHistorico& tabela,
+                                  const std::vector<std::string>& colunas, const Parada& parada) {
+    ResumoHistorico resumo;
+    Contagem contagem;
+    resumo.indice.mascaras.reserve(tabela.num_linhas());
     const auto indices = indices_colunas(tabela, colunas, parada);
+    // Each row's number cells through the one reader, feeding the summary and both lookups.
     DezenasDaLinha dezenas;
     dezenas.lidas.reserve(indices.size());
+    std::vector<double> fora;
     for (std::size_t r = 0; r < tabela.num_linhas(); ++r) {
         if (r % LINHAS_POR_VERIFICACAO == 0) {
             parada.verificar(EtapaCarga::resumo);
         }
         ler_dezenas(tabela.linhas[r], indices, dezenas);
-        acao(dezenas, r);
+        contagem.acrescentar(dezenas);
+        acrescentar_sorteio(dezenas, resumo.sorteios);
+        acrescentar_indice(dezenas, resumo.indice, fora);
     }
-}
-
-} // namespace
-
-void IndiceConferencia::acrescentar(Mascara mascara, std::vector<double>& fora) {
-    mascaras.push_back(mascara);
-    if (fora.empty()) {
-        return;
-    }
-    std::sort(fora.begin(), fora.end());
-    fora.erase(std::unique(fora.begin(), fora.end()), fora.end());
-    linhas_fora_.push_back(mascaras.size() - 1);
-    valores_.insert(valores_.end(), fora.begin(), fora.end());
-    fins_.push_back(valores_.size());
-}
-
-std::vector<std::string> dezenas_frequentes(const TabelaHistorico& tabela,
-                                            const std::vector<std::string>& colunas) {
-    Contagem contagem;
-    percorrer(tabela, colunas, Parada(),
-              [&](const DezenasDaLinha& dezenas, std::size_t) { contagem.acrescentar(dezenas); });
-    return contagem.cinco_mais(Parada());
-}
-
-SorteiosAnteriores montar_sorteios(const TabelaHistorico& tabela,
-                                   const std::vector<std::string>& colunas) {
-    SorteiosAnteriores sorteios;
-    sorteios.mascaras.reserve(tabela.num_linhas());
-    percorrer(tabela, colunas, Parada(), [&](const DezenasDaLinha& dezenas, std::size_t) {
-        acrescentar_sorteio(dezenas, sorteios);
-    });
-    return sorteios;
-}
-
-IndiceConferencia montar_indice(const TabelaHistorico& tabela,
-                                const std::vector<std::string>& colunas) {
-    IndiceConferencia indice;
-    indice.mascaras.reserve(tabela.num_linhas());
-    std::vector<double> fora;
-    percorrer(tabela, colunas, Parada(), [&](const DezenasDaLinha& dezenas, std::size_t) {
-        acrescentar_indice(dezenas, indice, fora);
-    });
-    return indice;
+    parada.verificar(EtapaCarga::resumo);
+    resumo.frequentes = contagem.cinco_mais(parada);
+    return resumo;
 }
 
 ResultadoCarga carregar_dados(FonteResultados& fonte, const Parada& parada) {
@@ -181,19 +149,10 @@ ResultadoCarga carregar_dados(FonteResultados& fonte, const Parada& parada) {
         sucesso.historico = fonte.buscar_historico(ID_JOGO, parada.token());
         sucesso.colunas = detectar_colunas(sucesso.historico, parada);
         sucesso.num_linhas = sucesso.historico.num_linhas();
-        // One pass feeds the summary and both lookups.
-        Contagem contagem;
-        sucesso.sorteios.mascaras.reserve(sucesso.num_linhas);
-        sucesso.indice.mascaras.reserve(sucesso.num_linhas);
-        std::vector<double> fora;
-        percorrer(sucesso.historico, sucesso.colunas, parada,
-                  [&](const DezenasDaLinha& dezenas, std::size_t) {
-                      contagem.acrescentar(dezenas);
-                      acrescentar_sorteio(dezenas, sucesso.sorteios);
-                      acrescentar_indice(dezenas, sucesso.indice, fora);
-                  });
-        parada.verificar(EtapaCarga::resumo);
-        sucesso.frequentes = contagem.cinco_mais(parada);
+        ResumoHistorico resumo = resumir_historico(sucesso.historico, sucesso.colunas, parada);
+        sucesso.frequentes = std::move(resumo.frequentes);
+        sucesso.sorteios = std::move(resumo.sorteios);
+        sucesso.indice = std::move(resumo.indice);
         // A stop asked as the last step ended still wins: the player asked for another load.
         parada.verificar(EtapaCarga::resumo);
         return sucesso;

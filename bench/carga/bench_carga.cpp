@@ -13,11 +13,11 @@
 // apart, each press while the loads before it still run.
 // Runs offscreen: bench_carga [--benchmark_filter=...]
 
-#include "carga.h"
 #include "dialogos.h"
-#include "fonte_https.h"
 #include "gerador_quinzola.h"
-#include "leitor_xlsx.h"
+#include "history/carga.h"
+#include "history/https/fonte_https.h"
+#include "history/xlsx/leitor_xlsx.h"
 #include "memoria_processo.h"
 #include "planilhas_teste.h"
 #include "tema.h"

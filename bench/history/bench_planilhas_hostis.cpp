@@ -4,9 +4,9 @@
 // BM_intervalo_da_parada gives, for each, the longest stretch between two looks at the stop
 // request, which bounds how long a stop waits once the answer is in.
 
-#include "carga.h"
-#include "fonte_resultados.h"
-#include "leitor_xlsx.h"
+#include "history/carga.h"
+#include "history/fonte_resultados.h"
+#include "history/xlsx/leitor_xlsx.h"
 #include "planilhas_teste.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "dialogo_salvar.h"
 #include "gerador_quinzola.h"
-#include "leitor_xlsx.h"
+#include "history/xlsx/leitor_xlsx.h"
 #include "planilhas_teste.h"
 #include "recursos.h"
 #include "tema.h"

@@ -1,6 +1,6 @@
 #include "apoio_qt.h"
-#include "fonte_resultados.h"
-#include "leitor_xlsx.h"
+#include "history/fonte_resultados.h"
+#include "history/xlsx/leitor_xlsx.h"
 #include "planilhas_teste.h"
 
 #include <QtTest>

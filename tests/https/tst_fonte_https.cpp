@@ -1,7 +1,7 @@
-#include "fonte_https.h"
-#include "leitor_xlsx.h"
+#include "history/https/fonte_https.h"
+#include "history/tabela.h"
+#include "history/xlsx/leitor_xlsx.h"
 #include "servidor_local.h"
-#include "tabela.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 // xlsx_celulas (shared strings and cell values), xlsx_tabela (the sheet into the table), all
 // over xlsx_xml (one pass over each part, no tree).
 
-#include "leitor_xlsx.h"
+#include "history/xlsx/leitor_xlsx.h"
 
-#include "fonte_resultados.h"
+#include "history/fonte_resultados.h"
 #include "xlsx_celulas.h"
 #include "xlsx_comum.h"
 #include "xlsx_pacote.h"

@@ -3,7 +3,7 @@
 // The package's relationships and what the reader takes from them: the workbook part, its first
 // worksheet and its shared-string table.
 
-#include "parada.h"
+#include "history/parada.h"
 #include "xlsx_pacote.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "cadeia_incompleta.h"
+#include "tls_sistema.h"
 
 #include "common/liberador.h"
 

@@ -1,6 +1,6 @@
 #include "xlsx_comum.h"
 
-#include "fonte_resultados.h"
+#include "history/fonte_resultados.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "xlsx_celulas.h"
 
-#include "leitor_xlsx.h"
+#include "history/xlsx/leitor_xlsx.h"
 #include "xlsx_comum.h"
 
 #include <charconv>

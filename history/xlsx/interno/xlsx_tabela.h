@@ -4,7 +4,7 @@
 // reference, with the limits that keep the table within a draw history's reach: the cells of the
 // finished grid, and the memory the cells' texts take.
 
-#include "tabela.h"
+#include "history/tabela.h"
 #include "xlsx_celulas.h"
 
 #include <cstddef>

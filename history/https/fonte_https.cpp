@@ -1,9 +1,10 @@
-#include "fonte_https.h"
+#include "history/https/fonte_https.h"
 
-#include "cadeia_incompleta.h"
-#include "leitor_xlsx.h"
 #include "common/liberador.h"
-#include "parada.h"
+#include "common/texto.h"
+#include "history/parada.h"
+#include "history/xlsx/leitor_xlsx.h"
+#include "tls_sistema.h"
 
 #include <curl/curl.h>
 
@@ -80,71 +81,6 @@ void iniciar_curl() {
         throw ErroFonte(std::string("não foi possível iniciar a biblioteca de rede (") +
                         curl_easy_strerror(estado) + ")");
     }
-}
-
-// Length of the UTF-8 sequence starting at texto[i], or 0 if it is not valid there.
-std::size_t sequencia_utf8(std::string_view texto, std::size_t i) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(texto[k]); };
-    const unsigned char c = b(i);
-    std::size_t n = 0;
-    if (c < 0x80) {
-        return 1;
-    }
-    if (c >= 0xc2 && c <= 0xdf) {
-        n = 2;
-    } else if (c >= 0xe0 && c <= 0xef) {
-        n = 3;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-        n = 4;
-    } else {
-        return 0;
-    }
-    if (i + n > texto.size()) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < n; ++k) {
-        if ((b(i + k) & 0xc0) != 0x80) {
-            return 0;
-        }
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    if ((c == 0xe0 && b(i + 1) < 0xa0) || (c == 0xed && b(i + 1) > 0x9f) ||
-        (c == 0xf0 && b(i + 1) < 0x90) || (c == 0xf4 && b(i + 1) > 0x8f)) {
-        return 0;
-    }
-    return n;
-}
-
-// At most `max` characters of `texto`, readable: invalid bytes become U+FFFD, control characters
-// a blank, and a cut is marked with an ellipsis.
-std::string trecho(std::string_view texto, std::size_t max) {
-    std::string saida;
-    std::size_t caracteres = 0;
-    // Where the text is cut if it turns out longer than `max`.
-    std::size_t corte = 0;
-    for (std::size_t i = 0; i < texto.size();) {
-        if (caracteres == max) {
-            saida.resize(corte);
-            return saida + "…";
-        }
-        if (caracteres + 1 == max) {
-            corte = saida.size();
-        }
-        const std::size_t n = sequencia_utf8(texto, i);
-        if (n == 0) {
-            saida += "\xEF\xBF\xBD";
-            ++i;
-        } else if (n == 1) {
-            const auto c = static_cast<unsigned char>(texto[i]);
-            saida += (c < 0x20 || c == 0x7f) ? ' ' : static_cast<char>(c);
-            ++i;
-        } else {
-            saida.append(texto.substr(i, n));
-            i += n;
-        }
-        ++caracteres;
-    }
-    return saida;
 }
 
 std::string texto_tamanho(std::size_t bytes) {
@@ -814,12 +750,7 @@ TabelaHistorico buscar(const OpcoesTransporte& o, std::string_view id_jogo, std:
 FonteHttps::FonteHttps(OpcoesTransporte opcoes) : opcoes_(std::move(opcoes)) {}
 
 TabelaHistorico FonteHttps::buscar_historico(std::string_view id_jogo, std::stop_token parar) {
-    try {
-        return buscar(opcoes_, id_jogo, std::move(parar));
-    } catch (const ErroFonte& e) {
-        // Whatever step failed, the player reads a short message.
-        throw ErroFonte(trecho(e.what(), MAX_MENSAGEM));
-    }
+    return buscar(opcoes_, id_jogo, std::move(parar));
 }
 
 } // namespace quinzola

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fonte_resultados.h"
+#include "history/fonte_resultados.h"
 
 #include <chrono>
 #include <cstddef>
@@ -13,9 +13,6 @@ namespace quinzola {
 
 inline constexpr std::string_view URL_RESULTADOS =
     "https://servicebus2.caixa.gov.br/portaldeloterias/api/resultados/download?modalidade=quinzola";
-
-// The error box puts "Erro na carga: " before the message and keeps the whole within 300.
-inline constexpr std::size_t MAX_MENSAGEM = 285;
 
 struct OpcoesTransporte {
     std::string url = std::string(URL_RESULTADOS);
@@ -57,9 +54,9 @@ struct OpcoesTransporte {
 class FonteHttps : public FonteResultados {
 public:
     explicit FonteHttps(OpcoesTransporte opcoes = {});
-    // Throws ErroFonte with a Portuguese message of at most MAX_MENSAGEM characters on any
-    // failure. A stop request ends the call within about 100 ms whatever it is doing (connecting,
-    // downloading, waiting between tries, inflating, reading) with CargaParada.
+    // Throws ErroFonte with a Portuguese message (at most MAX_MENSAGEM characters, as every
+    // Erro) on any failure. A stop request ends the call within about 100 ms whatever it is doing
+    // (connecting, downloading, waiting between tries, inflating, reading) with CargaParada.
     TabelaHistorico buscar_historico(std::string_view id_jogo, std::stop_token parar) override;
 
 private:

@@ -4,7 +4,7 @@
 // part costs is the part itself however many elements it holds. Entities and line ends are
 // decoded in place, in the part's own buffer.
 
-#include "parada.h"
+#include "history/parada.h"
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,4 @@
-#include "consultas.h"
+#include "history/sorteios_anteriores.h"
 
 #include <QObject>
 #include <QString>
@@ -40,7 +40,7 @@ std::set<Mascara> membros(const ConjuntoMascaras& conjunto) {
 
 } // namespace
 
-class TesteConsultas : public QObject {
+class TesteSorteiosAnteriores : public QObject {
     Q_OBJECT
 
 private slots:
@@ -58,7 +58,7 @@ private slots:
     void igual_ao_conjunto_padrao();
 };
 
-void TesteConsultas::numeracao_percorre_cada_conjunto_uma_vez() {
+void TesteSorteiosAnteriores::numeracao_percorre_cada_conjunto_uma_vez() {
     // Over all sizes the numberings must reach each of the 2^25 masks exactly once, each with its
     // size, its evens count in the group its number falls in, and its number read back.
     std::vector<std::uint64_t> vistos((std::size_t{1} << 25) / 64);
@@ -103,7 +103,7 @@ void TesteConsultas::numeracao_percorre_cada_conjunto_uma_vez() {
     QCOMPARE(alcancados, std::size_t{1} << 25);
 }
 
-void TesteConsultas::numeracao_grupos_vazios_data() {
+void TesteSorteiosAnteriores::numeracao_grupos_vazios_data() {
     QTest::addColumn<int>("n");
     QTest::addColumn<int>("pares");
     QTest::addColumn<uint>("quantidade");
@@ -121,26 +121,26 @@ void TesteConsultas::numeracao_grupos_vazios_data() {
     QTest::newRow("25 com 11") << 25 << 11 << 0u;
 }
 
-void TesteConsultas::numeracao_grupos_vazios() {
+void TesteSorteiosAnteriores::numeracao_grupos_vazios() {
     QFETCH(int, n);
     QFETCH(int, pares);
     QFETCH(uint, quantidade);
     QCOMPARE(NumeracaoConjuntos(n).quantidade(pares), quantidade);
 }
 
-void TesteConsultas::numeracao_tamanho_invalido_data() {
+void TesteSorteiosAnteriores::numeracao_tamanho_invalido_data() {
     QTest::addColumn<int>("n");
     QTest::newRow("-1") << -1;
     QTest::newRow("26") << 26;
     QTest::newRow("INT_MIN") << std::numeric_limits<int>::min();
 }
 
-void TesteConsultas::numeracao_tamanho_invalido() {
+void TesteSorteiosAnteriores::numeracao_tamanho_invalido() {
     QFETCH(int, n);
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, NumeracaoConjuntos{n});
 }
 
-void TesteConsultas::conjunto_vazio() {
+void TesteSorteiosAnteriores::conjunto_vazio() {
     const ConjuntoMascaras conjunto;
     QVERIFY(conjunto.empty());
     QCOMPARE(conjunto.size(), std::size_t{0});
@@ -155,7 +155,7 @@ void TesteConsultas::conjunto_vazio() {
     QVERIFY(conjunto == ConjuntoMascaras{});
 }
 
-void TesteConsultas::um_membro_data() {
+void TesteSorteiosAnteriores::um_membro_data() {
     QTest::addColumn<uint>("mascara");
     const NumeracaoConjuntos quinze(15);
     QTest::newRow("nenhuma dezena") << 0u;
@@ -172,7 +172,7 @@ void TesteConsultas::um_membro_data() {
     QTest::newRow("doze, o último número") << NumeracaoConjuntos(12).conjunto(5200299);
 }
 
-void TesteConsultas::um_membro() {
+void TesteSorteiosAnteriores::um_membro() {
     QFETCH(uint, mascara);
     const int n = std::popcount(mascara);
     const NumeracaoConjuntos numeracao(n);
@@ -200,14 +200,14 @@ void TesteConsultas::um_membro() {
     QVERIFY(conjunto != ConjuntoMascaras{});
 }
 
-void TesteConsultas::mascara_larga_demais_data() {
+void TesteSorteiosAnteriores::mascara_larga_demais_data() {
     QTest::addColumn<uint>("mascara");
     QTest::newRow("bit 26") << (1u << 25);
     QTest::newRow("quinze e o bit 32") << (0x7FFFu | (1u << 31));
     QTest::newRow("todos os bits") << 0xFFFFFFFFu;
 }
 
-void TesteConsultas::mascara_larga_demais() {
+void TesteSorteiosAnteriores::mascara_larga_demais() {
     QFETCH(uint, mascara);
     ConjuntoMascaras conjunto;
     conjunto.insert(0x7FFFu);
@@ -217,7 +217,7 @@ void TesteConsultas::mascara_larga_demais() {
     QCOMPARE(membros(conjunto), std::set<Mascara>{0x7FFFu});
 }
 
-void TesteConsultas::igual_ao_conjunto_padrao() {
+void TesteSorteiosAnteriores::igual_ao_conjunto_padrao() {
     // Sets of every size, most of them of 15 numbers as in a history, with repeats.
     std::mt19937_64 motor(515);
     std::uniform_int_distribution<int> tamanho(0, 40);
@@ -260,5 +260,5 @@ void TesteConsultas::igual_ao_conjunto_padrao() {
     QVERIFY(ao_contrario != conjunto);
 }
 
-QTEST_GUILESS_MAIN(TesteConsultas)
-#include "tst_consultas.moc"
+QTEST_GUILESS_MAIN(TesteSorteiosAnteriores)
+#include "tst_sorteios_anteriores.moc"

@@ -3,7 +3,7 @@
 // Shared strings and cells: the texts of the shared-string table, rich and inline texts, the
 // format's _xHHHH_ escapes, cell references, and the value of one cell from its type and text.
 
-#include "tabela.h"
+#include "history/tabela.h"
 #include "xlsx_xml.h"
 
 #include <cstddef>

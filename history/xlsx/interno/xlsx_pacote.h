@@ -4,7 +4,7 @@
 // keep one part from filling the memory: a part's inflated size never passes max_parte, and no
 // part header's claim is trusted past what the input could inflate to.
 
-#include "parada.h"
+#include "history/parada.h"
 
 #include <unzip.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "parada.h"
-#include "tabela.h"
+#include "history/parada.h"
+#include "history/tabela.h"
 
 #include <cstddef>
 #include <string>

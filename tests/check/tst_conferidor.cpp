@@ -1,4 +1,6 @@
-#include "conferidor.h"
+#include "check/conferidor.h"
+#include "common/erro.h"
+#include "history/carga.h"
 
 #include <QObject>
 #include <QString>
@@ -205,7 +207,7 @@ void TesteConferidor::indice() {
     QFETCH(uint, mascara);
     QFETCH(QStringList, fora);
     const auto t = montar_tabela({"concurso", "Data"}, {{{1.0, DATA}, celulas}});
-    const auto indice = montar_indice(t, detectar_colunas(t));
+    const auto indice = resumir_historico(t, detectar_colunas(t)).indice;
     QCOMPARE(indice.mascaras.size(), std::size_t{1});
     QCOMPARE(indice.mascaras[0], std::uint32_t{mascara});
     QStringList obtidos;
@@ -330,21 +332,30 @@ void TesteConferidor::conferir() {
     QFETCH(bool, valida);
     QFETCH(QString, texto);
     const auto t = tabela(nome_tabela);
-    const auto indice = montar_indice(t, detectar_colunas(t));
-    const auto resultado = conferir_jogo(entrada.toStdString(), t, indice);
-    QCOMPARE(resultado.has_value(), valida);
-    if (valida) {
-        QCOMPARE(QString::fromStdString(*resultado), texto);
+    const auto indice = resumir_historico(t, detectar_colunas(t)).indice;
+    if (!valida) {
+        // The player reads exactly this, whatever the cause.
+        try {
+            conferir_jogo(entrada.toStdString(), t, indice);
+            QFAIL("a conferência devia falhar");
+        } catch (const Erro& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Insira dezenas válidas."));
+        }
+        return;
     }
+    QCOMPARE(QString::fromStdString(conferir_jogo(entrada.toStdString(), t, indice)), texto);
 }
 
 void TesteConferidor::indice_de_outra_tabela() {
     const auto t = tabela_principal();
     const auto outra = tabela_limpa();
-    const auto indice = montar_indice(outra, detectar_colunas(outra));
-    QVERIFY(!conferir_jogo(numeros(1, 15).toStdString(), t, indice).has_value());
-    QVERIFY(conferir_jogo(numeros(1, 15).toStdString(), outra, indice).has_value());
+    const auto indice = resumir_historico(outra, detectar_colunas(outra)).indice;
+    // A mistake of the program, not of the player: no text for the player.
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                             conferir_jogo(numeros(1, 15).toStdString(), t, indice));
+    QCOMPARE(QString::fromStdString(conferir_jogo(numeros(1, 15).toStdString(), outra, indice)),
+             titulo_e({"3001: 15"}));
 }
 
 QTEST_APPLESS_MAIN(TesteConferidor)
-#include "test_check.moc"
+#include "tst_conferidor.moc"

@@ -1,6 +1,6 @@
 #include "xlsx_tabela.h"
 
-#include "leitor_xlsx.h"
+#include "history/xlsx/leitor_xlsx.h"
 #include "xlsx_comum.h"
 #include "xlsx_xml.h"
 

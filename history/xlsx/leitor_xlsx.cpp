@@ -37,7 +37,7 @@ TabelaHistorico ler(std::string_view bytes, std::string* dono, std::size_t max_p
             }
             auto folha = pacote.ler(partes.folha, max_parte, parada);
             if (!folha) {
-                xlsx::invalida("parte ausente: " + xlsx::trecho(partes.folha));
+                xlsx::invalida("parte ausente: " + trecho(partes.folha, xlsx::MAX_CITACAO));
             }
             texto_folha = std::move(*folha);
             nome_folha = std::move(partes.folha);

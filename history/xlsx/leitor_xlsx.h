@@ -29,12 +29,12 @@ inline constexpr std::size_t MAX_CELULAS_PLANILHA = 1'500'000;
 // missing one ""); each later row is one table row, placed by its cells' references, with rows
 // absent from the XML as rows of missing cells; trailing empty rows are dropped. The width is
 // the header's extended to the widest row. Rows are labelled by position.
-// Throws ErroFonte with a readable Portuguese message of at most 280 bytes, any piece of the
-// input in it cut short, when the bytes are not a readable workbook, when a part decompresses to
-// more than max_parte bytes, when the cells' texts take more than max_parte bytes, when a
-// reference passes Excel's limits, or when rows times width would pass max_celulas.
-// Looks at `parada` while it inflates and while it reads, and throws CargaParada once a stop has
-// been requested.
+// Throws ErroFonte with a readable Portuguese message of at most MAX_MENSAGEM characters, any piece
+// of the input in it cut short, when the bytes are not a readable workbook, when a part
+// decompresses to more than max_parte bytes, when the cells' texts take more than max_parte bytes,
+// when a reference passes Excel's limits, or when rows times width would pass max_celulas. Looks at
+// `parada` while it inflates and while it reads, and throws CargaParada once a stop has been
+// requested.
 TabelaHistorico ler_planilha(std::string_view bytes,
                              std::size_t max_parte = MAX_PARTE_DESCOMPRIMIDA,
                              std::size_t max_celulas = MAX_CELULAS_PLANILHA,

@@ -1,51 +1,16 @@
 #include "xlsx_comum.h"
 
+#include "common/texto.h"
 #include "history/fonte_resultados.h"
 
 #include <algorithm>
 
 namespace quinzola::xlsx {
 
-namespace {
-
-// The longest cut that keeps whole UTF-8 characters.
-std::size_t corte_utf8(std::string_view texto, std::size_t maximo) {
-    if (texto.size() <= maximo) {
-        return texto.size();
-    }
-    std::size_t n = maximo;
-    while (n > 0 && (static_cast<unsigned char>(texto[n]) & 0xC0u) == 0x80u) {
-        --n;
-    }
-    return n;
-}
-
-} // namespace
-
 void invalida(std::string_view detalhe) {
     constexpr std::string_view PREFIXO = "os dados recebidos não são uma planilha válida (";
-    std::string mensagem(PREFIXO);
-    const std::size_t cabe = MAX_MENSAGEM - PREFIXO.size() - 1;
-    if (detalhe.size() > cabe) {
-        mensagem.append(detalhe.substr(0, corte_utf8(detalhe, cabe - 3)));
-        mensagem += "…";
-    } else {
-        mensagem.append(detalhe);
-    }
-    mensagem += ')';
-    throw ErroFonte(mensagem);
-}
-
-std::string trecho(std::string_view texto, std::size_t maximo) {
-    const bool cortado = texto.size() > maximo;
-    std::string saida(texto.substr(0, corte_utf8(texto, maximo)));
-    std::replace_if(
-        saida.begin(), saida.end(),
-        [](char c) { return static_cast<unsigned char>(c) < 0x20u || c == 0x7F; }, ' ');
-    if (cortado) {
-        saida += "…";
-    }
-    return saida;
+    const std::size_t cabe = MAX_MENSAGEM - contar_caracteres(PREFIXO) - 1;
+    throw ErroFonte(std::string(PREFIXO) + trecho(detalhe, cabe) + ")");
 }
 
 bool iguais_sem_caixa(std::string_view a, std::string_view b) {

@@ -1,6 +1,9 @@
 #pragma once
 
-// What every piece of the workbook reader shares: its error message and the small text helpers.
+// What every piece of the workbook reader shares: its error message and the small text helpers;
+// pieces of the input are quoted through the program's one cutter (common/texto.h).
+
+#include "common/texto.h"
 
 #include <cstddef>
 #include <string>
@@ -8,17 +11,15 @@
 
 namespace quinzola::xlsx {
 
-// The reader's whole message stays within this many bytes, so that with the load's own prefix
-// the player reads at most 300 characters.
-inline constexpr std::size_t MAX_MENSAGEM = 280;
+// The most characters of a piece of the input quoted in a message (a part's name), cut with the
+// program's one cutter, trecho.
+inline constexpr std::size_t MAX_CITACAO = 40;
+// A cell reference or a row number quoted in a message.
+inline constexpr std::size_t MAX_CITACAO_CURTA = 20;
 
 // Throws ErroFonte "os dados recebidos não são uma planilha válida (detalhe)", the detail cut so
-// that the message keeps within MAX_MENSAGEM.
+// that the message keeps within MAX_MENSAGEM characters.
 [[noreturn]] void invalida(std::string_view detalhe);
-
-// A piece of the input fit to quote in a message: at most `maximo` bytes, not cutting a UTF-8
-// character in two, "…" where it was cut, control characters as blanks.
-std::string trecho(std::string_view texto, std::size_t maximo = 40);
 
 inline char minuscula(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

@@ -86,7 +86,7 @@ std::string chave_parte(std::string_view nome) {
 }
 
 [[noreturn]] void grande_demais(std::string_view nome, std::size_t max_parte) {
-    invalida("a parte " + trecho(nome) + " passa de " + std::to_string(max_parte) +
+    invalida("a parte " + trecho(nome, MAX_CITACAO) + " passa de " + std::to_string(max_parte) +
              " bytes descomprimida");
 }
 
@@ -150,7 +150,7 @@ std::optional<std::string> Pacote::ler(std::string_view nome, std::size_t max_pa
         grande_demais(nome, max_parte);
     }
     if (unzOpenCurrentFile(zip_.get()) != UNZ_OK) {
-        invalida("a parte " + trecho(nome) + " não pode ser lida");
+        invalida("a parte " + trecho(nome, MAX_CITACAO) + " não pode ser lida");
     }
     struct Fechar {
         unzFile zip;
@@ -177,7 +177,7 @@ std::optional<std::string> Pacote::ler(std::string_view nome, std::size_t max_pa
             char sonda[16 * 1024];
             const int mais = unzReadCurrentFile(zip_.get(), sonda, sizeof sonda);
             if (mais < 0) {
-                invalida("a parte " + trecho(nome) + " está corrompida");
+                invalida("a parte " + trecho(nome, MAX_CITACAO) + " está corrompida");
             }
             if (mais == 0) {
                 break;
@@ -195,7 +195,7 @@ std::optional<std::string> Pacote::ler(std::string_view nome, std::size_t max_pa
             std::min<std::size_t>(saida.size() - usados, PASSO_DESCOMPRESSAO));
         const int lidos = unzReadCurrentFile(zip_.get(), saida.data() + usados, pedir);
         if (lidos < 0) {
-            invalida("a parte " + trecho(nome) + " está corrompida");
+            invalida("a parte " + trecho(nome, MAX_CITACAO) + " está corrompida");
         }
         if (lidos == 0) {
             break;
@@ -205,7 +205,7 @@ std::optional<std::string> Pacote::ler(std::string_view nome, std::size_t max_pa
     saida.resize(usados);
     fechar.aberto = false;
     if (unzCloseCurrentFile(zip_.get()) != UNZ_OK) {
-        invalida("a parte " + trecho(nome) + " está corrompida");
+        invalida("a parte " + trecho(nome, MAX_CITACAO) + " está corrompida");
     }
     return saida;
 }

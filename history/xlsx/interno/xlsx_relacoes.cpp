@@ -102,7 +102,7 @@ Relacoes ler_relacoes(std::string texto, std::string_view nome, const Parada& pa
         }
         if (xml.nome() == "Relationship") {
             if (++vistas > MAX_PARTES_PACOTE) {
-                invalida("relações demais em " + trecho(nome));
+                invalida("relações demais em " + trecho(nome, MAX_CITACAO));
             }
             const std::string_view* modo = xml.atributo("TargetMode");
             const std::string_view* tipo = xml.atributo("Type");
@@ -191,12 +191,12 @@ PartesDoLivro localizar_partes(Pacote& pacote, std::size_t max_parte, const Para
     }
     auto texto_livro = pacote.ler(parte_livro, max_parte, parada);
     if (!texto_livro) {
-        invalida("parte ausente: " + trecho(parte_livro));
+        invalida("parte ausente: " + trecho(parte_livro, MAX_CITACAO));
     }
     const std::string parte_relacoes = relacoes_de(parte_livro);
     auto texto_relacoes = pacote.ler(parte_relacoes, max_parte, parada);
     if (!texto_relacoes) {
-        invalida("parte ausente: " + trecho(parte_relacoes));
+        invalida("parte ausente: " + trecho(parte_relacoes, MAX_CITACAO));
     }
     const auto relacoes = ler_relacoes(std::move(*texto_relacoes), parte_relacoes, parada);
     const std::string pasta_livro = pasta_de(parte_livro);

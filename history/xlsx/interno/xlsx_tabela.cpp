@@ -41,7 +41,7 @@ public:
             if (const std::string_view* r = xml.atributo("r")) {
                 const auto lido = ler_indice(*r, MAX_LINHAS_PLANILHA);
                 if (!lido || *lido == 0) {
-                    invalida("número de linha inválido: \"" + trecho(*r, 20) + "\"");
+                    invalida("número de linha inválido: \"" + trecho(*r, MAX_CITACAO_CURTA) + "\"");
                 }
                 numero = *lido;
             }
@@ -160,7 +160,8 @@ private:
             if (const std::string_view* r = xml.atributo("r")) {
                 const auto lida = coluna_da_referencia(*r);
                 if (!lida) {
-                    invalida("referência de célula inválida: \"" + trecho(*r, 20) + "\"");
+                    invalida("referência de célula inválida: \"" + trecho(*r, MAX_CITACAO_CURTA) +
+                             "\"");
                 }
                 coluna = *lida;
             }
@@ -220,7 +221,7 @@ TabelaHistorico montar_tabela(std::string texto, std::string_view nome,
     LeitorXml xml(texto, nome, parada);
     Evento evento = xml.proximo();
     if (evento != Evento::inicio || xml.nome() != "worksheet") {
-        invalida("a parte " + trecho(nome) + " não é uma folha de cálculo");
+        invalida("a parte " + trecho(nome, MAX_CITACAO) + " não é uma folha de cálculo");
     }
     MontagemTabela montagem(textos, max_celulas, max_texto, parada);
     bool dados_lidos = false;

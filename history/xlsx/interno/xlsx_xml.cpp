@@ -114,7 +114,7 @@ LeitorXml::LeitorXml(std::string& xml, std::string_view nome_parte, const Parada
 }
 
 void LeitorXml::malformado(const char* onde) const {
-    invalida("XML malformado em " + trecho(nome_parte_) + ", posição " +
+    invalida("XML malformado em " + trecho(nome_parte_, MAX_CITACAO) + ", posição " +
              std::to_string(onde - inicio_));
 }
 
@@ -299,12 +299,12 @@ LeitorXml::Evento LeitorXml::etiqueta_de_inicio() {
         }
         p_ = fim_valor + 1;
         if (atributos_.size() == MAX_ATRIBUTOS_XML) {
-            invalida("elemento com atributos demais em " + trecho(nome_parte_));
+            invalida("elemento com atributos demais em " + trecho(nome_parte_, MAX_CITACAO));
         }
         atributos_.emplace_back(nome_atributo, decodificar(valor, fim_valor, true));
     }
     if (pilha_.size() == MAX_PROFUNDIDADE_XML) {
-        invalida("XML aninhado demais em " + trecho(nome_parte_));
+        invalida("XML aninhado demais em " + trecho(nome_parte_, MAX_CITACAO));
     }
     pilha_.push_back(nome);
     raiz_vista_ = true;

@@ -86,7 +86,7 @@ quinzola::OpcoesTransporte opcoes_da_carga(const char* url) {
     quinzola::OpcoesTransporte opcoes;
     opcoes.url = url;
     opcoes.permitir_http_local = true;
-    opcoes.max_tentativas = 1;
+    opcoes.repeticao.max_tentativas = 1;
     opcoes.tempo_total_s = 120;
     return opcoes;
 }

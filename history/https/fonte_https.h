@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/fonte_resultados.h"
+#include "history/https/repeticao.h"
 
 #include <chrono>
 #include <cstddef>
@@ -28,14 +29,8 @@ struct OpcoesTransporte {
     // Trust anchors (PEM file) used instead of the system's store; empty means the system's.
     // Certificate and host name are always verified.
     std::string arquivo_ca;
-    // Tries in all. Only answers that a second request may mend are tried again: a flaky node's
-    // 404, 408, 429, 500, 502, 503 or 504, a connection refused, reset or timed out.
-    int max_tentativas = 3;
-    // The waits before the second and later tries; the last one repeats.
-    std::vector<std::chrono::milliseconds> esperas = {std::chrono::seconds(1),
-                                                      std::chrono::seconds(3)};
-    // A Retry-After up to this is honoured; a longer one ends the load at once.
-    std::chrono::milliseconds max_retry_after = std::chrono::seconds(10);
+    // When a failed try is made again.
+    PoliticaRepeticao repeticao;
     // A chain sent without its intermediate is completed from the address in the certificate,
     // as browsers do, at most once per load.
     bool completar_cadeia = true;

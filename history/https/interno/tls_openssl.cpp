@@ -1,6 +1,7 @@
 #include "tls_sistema.h"
 
 #include "common/liberador.h"
+#include "history/fonte_resultados.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -134,7 +135,7 @@ CadeiaIncompleta::CadeiaIncompleta(std::string arquivo_ca) : estado_(std::make_u
 
 CadeiaIncompleta::~CadeiaIncompleta() = default;
 
-bool CadeiaIncompleta::preparar(CURL* easy) {
+void CadeiaIncompleta::preparar(CURL* easy) {
     estado_->sem_emissor.reset();
     if (estado_->arquivo_ca.empty() && estado_->ca_padrao.empty() &&
         estado_->pasta_ca_padrao.empty()) {
@@ -147,9 +148,11 @@ bool CadeiaIncompleta::preparar(CURL* easy) {
             estado_->pasta_ca_padrao = pasta;
         }
     }
-    // Only TLS back-ends that hand over an OpenSSL context take these.
-    return curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &ao_preparar_tls) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, estado_.get()) == CURLE_OK;
+    // Only TLS back-ends that hand over an OpenSSL context take these; the data goes first, so
+    // that the hook never runs without it.
+    if (curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, estado_.get()) == CURLE_OK) {
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &ao_preparar_tls);
+    }
 }
 
 std::string CadeiaIncompleta::endereco_do_emissor() const {
@@ -182,17 +185,17 @@ std::string CadeiaIncompleta::endereco_do_emissor() const {
     return {};
 }
 
-std::string CadeiaIncompleta::aceitar(std::string_view bytes) {
+void CadeiaIncompleta::aceitar(std::string_view bytes) {
     if (!estado_->sem_emissor) {
-        return "nenhum certificado aguardava o emissor";
+        throw ErroFonte("nenhum certificado aguardava o emissor");
     }
     Certificado candidato = ler_emissor(bytes, estado_->sem_emissor.get());
     if (!candidato) {
         ERR_clear_error();
-        return "o endereço indicado para obtê-lo não o forneceu";
+        throw ErroFonte("o endereço indicado para obtê-lo não o forneceu");
     }
     if (X509_check_ca(candidato.get()) != 1) {
-        return "o obtido não é de uma autoridade certificadora";
+        throw ErroFonte("o obtido não é de uma autoridade certificadora");
     }
 
     // On its own against the roots, with no partial chain: a self-made CA fails here, while in
@@ -200,7 +203,7 @@ std::string CadeiaIncompleta::aceitar(std::string_view bytes) {
     Posse<X509_STORE, X509_STORE_free> loja(X509_STORE_new());
     Posse<X509_STORE_CTX, X509_STORE_CTX_free> contexto(X509_STORE_CTX_new());
     if (!loja || !contexto) {
-        return "faltou memória para verificar o obtido";
+        throw ErroFonte("faltou memória para verificar o obtido");
     }
     bool carregou = false;
     if (!estado_->arquivo_ca.empty()) {
@@ -219,35 +222,29 @@ std::string CadeiaIncompleta::aceitar(std::string_view bytes) {
     }
     if (!carregou) {
         ERR_clear_error();
-        return "as autoridades certificadoras do sistema não puderam ser lidas";
+        throw ErroFonte("as autoridades certificadoras do sistema não puderam ser lidas");
     }
     X509_VERIFY_PARAM_clear_flags(X509_STORE_get0_param(loja.get()), X509_V_FLAG_PARTIAL_CHAIN);
     if (X509_STORE_CTX_init(contexto.get(), loja.get(), candidato.get(), nullptr) != 1) {
         ERR_clear_error();
-        return "o obtido não pôde ser verificado";
+        throw ErroFonte("o obtido não pôde ser verificado");
     }
     if (X509_verify_cert(contexto.get()) != 1) {
         const int erro = X509_STORE_CTX_get_error(contexto.get());
         ERR_clear_error();
-        return std::string("o obtido não leva a uma autoridade confiável (") +
-               X509_verify_cert_error_string(erro) + ")";
+        throw ErroFonte(std::string("o obtido não leva a uma autoridade confiável (") +
+                        X509_verify_cert_error_string(erro) + ")");
     }
     estado_->intermediario = std::move(candidato);
-    return {};
 }
 
-bool CadeiaIncompleta::tem_intermediario() const {
-    return static_cast<bool>(estado_->intermediario);
-}
-
-long opcoes_tls_do_sistema(bool) {
+long opcoes_tls_do_sistema() {
     // libcurl's OpenSSL build already reads the system's store (ca-certificates).
     return 0;
 }
 
-std::string conferir_certificado_do_servidor(CURL*) {
+void conferir_certificado_do_servidor(CURL*) {
     // OpenSSL checked the chain and the name during the handshake.
-    return {};
 }
 
 } // namespace quinzola

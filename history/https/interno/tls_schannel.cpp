@@ -1,6 +1,7 @@
 #include "tls_sistema.h"
 
 #include "common/liberador.h"
+#include "history/fonte_resultados.h"
 
 #define SECURITY_WIN32
 #include <windows.h>
@@ -12,7 +13,9 @@
 #include <cstdio>
 #include <cwchar>
 
-// Schannel builds the chain with the system's own intermediate fetching.
+// Schannel: its options, and the server's certificate checked again with the system's chain
+// engine. Schannel builds the chain with the system's own intermediate fetching, so there is no
+// chain to complete here.
 
 namespace quinzola {
 
@@ -21,28 +24,21 @@ struct CadeiaIncompleta::Estado {};
 CadeiaIncompleta::CadeiaIncompleta(std::string) {}
 CadeiaIncompleta::~CadeiaIncompleta() = default;
 
-bool CadeiaIncompleta::preparar(CURL*) {
-    return false;
-}
+void CadeiaIncompleta::preparar(CURL*) {}
 
 std::string CadeiaIncompleta::endereco_do_emissor() const {
     return {};
 }
 
-std::string CadeiaIncompleta::aceitar(std::string_view) {
-    return "o sistema não completa a cadeia de certificados deste modo";
+void CadeiaIncompleta::aceitar(std::string_view) {
+    throw ErroFonte("o sistema não completa a cadeia de certificados deste modo");
 }
 
-bool CadeiaIncompleta::tem_intermediario() const {
-    return false;
-}
-
-long opcoes_tls_do_sistema(bool loja_do_sistema) {
+long opcoes_tls_do_sistema() {
     // Schannel checks revocation by default and fails the load when no list or responder can be
     // reached (offline, behind a proxy); like browsers, a revoked certificate is still refused
     // but an unreachable list is not an error. Without a file of its own Schannel trusts the
     // system's store, the user's corporate roots included.
-    (void)loja_do_sistema;
     return CURLSSLOPT_REVOKE_BEST_EFFORT;
 }
 
@@ -104,27 +100,27 @@ std::string motivo_politica(DWORD erro) {
 // Windows' Schannel checks the certificate itself during the handshake, but an emulation of it
 // may not (Wine's does not), so the chain and the name are checked again here, before the
 // request goes out, with the system's own chain engine and store. Revocation stays Schannel's.
-std::string conferir_certificado_do_servidor(CURL* easy) {
+void conferir_certificado_do_servidor(CURL* easy) {
     const char* esquema = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_SCHEME, &esquema) != CURLE_OK || esquema == nullptr ||
         _stricmp(esquema, "https") != 0) {
-        return {};
+        return;
     }
     curl_tlssessioninfo* sessao = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_TLS_SSL_PTR, &sessao) != CURLE_OK || sessao == nullptr ||
         sessao->backend != CURLSSLBACKEND_SCHANNEL || sessao->internals == nullptr) {
-        return "a conexão segura não pôde ser conferida";
+        throw ErroFonte("a conexão segura não pôde ser conferida");
     }
     const CERT_CONTEXT* folha_bruta = nullptr;
     if (QueryContextAttributesW(static_cast<CtxtHandle*>(sessao->internals),
                                 SECPKG_ATTR_REMOTE_CERT_CONTEXT, &folha_bruta) != SEC_E_OK ||
         folha_bruta == nullptr) {
-        return "o servidor não apresentou certificado";
+        throw ErroFonte("o servidor não apresentou certificado");
     }
     Posse<const CERT_CONTEXT, CertFreeCertificateContext> folha(folha_bruta);
     std::wstring host = host_da_transferencia(easy);
     if (host.empty()) {
-        return "o endereço do servidor não pôde ser lido";
+        throw ErroFonte("o endereço do servidor não pôde ser lido");
     }
 
     // The certificates the server sent travel in the leaf's own store.
@@ -138,7 +134,7 @@ std::string conferir_certificado_do_servidor(CURL* easy) {
     if (!CertGetCertificateChain(nullptr, folha.get(), nullptr, folha->hCertStore, &parametros, 0,
                                  nullptr, &cadeia_bruta) ||
         cadeia_bruta == nullptr) {
-        return "a cadeia de certificados não pôde ser montada";
+        throw ErroFonte("a cadeia de certificados não pôde ser montada");
     }
     Posse<const CERT_CHAIN_CONTEXT, CertFreeCertificateChain> cadeia(cadeia_bruta);
 
@@ -153,12 +149,11 @@ std::string conferir_certificado_do_servidor(CURL* easy) {
     estado.cbSize = sizeof estado;
     if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, cadeia.get(), &politica,
                                           &estado)) {
-        return "a cadeia de certificados não pôde ser conferida";
+        throw ErroFonte("a cadeia de certificados não pôde ser conferida");
     }
     if (estado.dwError != 0) {
-        return "certificado " + motivo_politica(estado.dwError);
+        throw ErroFonte("certificado " + motivo_politica(estado.dwError));
     }
-    return {};
 }
 
 } // namespace quinzola

@@ -1,5 +1,8 @@
 #pragma once
 
+// What differs with the TLS library that libcurl uses on this system: OpenSSL on Debian
+// (tls_openssl.cpp), Schannel on Windows (tls_schannel.cpp).
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -21,16 +24,16 @@ public:
     CadeiaIncompleta& operator=(const CadeiaIncompleta&) = delete;
 
     // Hooks the TLS set-up of one transfer: notes a certificate whose issuer is missing, and
-    // offers an accepted intermediate for building the chain, never as a trust anchor. False
-    // where this step does not apply.
-    bool preparar(CURL* easy);
+    // offers an accepted intermediate for building the chain, never as a trust anchor. A TLS
+    // library that hands over no OpenSSL context refuses the hook; then no chain is completed,
+    // and the handshake's own failure is what the player reads.
+    void preparar(CURL* easy);
     // After a handshake that failed for a missing issuer: the caIssuers address (http or https)
     // of the certificate that lacked it; empty otherwise.
     std::string endereco_do_emissor() const;
     // Checks the fetched bytes (DER, PEM or PKCS#7) and keeps the certificate for the next
-    // handshakes. Empty when accepted, otherwise why it was refused, in Portuguese.
-    std::string aceitar(std::string_view bytes);
-    bool tem_intermediario() const;
+    // handshakes. Throws ErroFonte saying, in Portuguese, why it was refused.
+    void aceitar(std::string_view bytes);
 
     // Reached from OpenSSL's callbacks.
     struct Estado;
@@ -40,13 +43,11 @@ private:
 };
 
 // The CURLOPT_SSL_OPTIONS bits that this system's TLS library needs beside the shared ones.
-// loja_do_sistema: the transfer trusts the system's certificate store, not a file of its own.
-long opcoes_tls_do_sistema(bool loja_do_sistema);
+long opcoes_tls_do_sistema();
 
 // Called once a transfer's connection is up and before its request is sent: where this system's
 // TLS library may leave the server's certificate unchecked, checks it here against the system's
-// store and the address's host name. Empty when it passes or was checked already, otherwise why
-// it was refused, in Portuguese.
-std::string conferir_certificado_do_servidor(CURL* easy);
+// store and the address's host name. Throws ErroFonte saying, in Portuguese, why it was refused.
+void conferir_certificado_do_servidor(CURL* easy);
 
 } // namespace quinzola

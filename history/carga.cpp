@@ -21,12 +21,12 @@ void ordenar(std::vector<double>& valores, const Parada& parada) {
     const std::size_t n = valores.size();
     const auto em = [&](std::size_t i) { return valores.begin() + static_cast<std::ptrdiff_t>(i); };
     for (std::size_t i = 0; i < n; i += BLOCO_DE_ORDENACAO) {
-        parada.verificar(EtapaCarga::resumo);
+        parada.verificar(EtapaCarga::RESUMO);
         std::sort(em(i), em(std::min(n, i + BLOCO_DE_ORDENACAO)));
     }
     for (std::size_t largura = BLOCO_DE_ORDENACAO; largura < n; largura *= 2) {
         for (std::size_t i = 0; i + largura < n; i += 2 * largura) {
-            parada.verificar(EtapaCarga::resumo);
+            parada.verificar(EtapaCarga::RESUMO);
             std::inplace_merge(em(i), em(i + largura), em(std::min(n, i + 2 * largura)));
         }
     }
@@ -130,21 +130,21 @@ ResumoHistorico resumir_historico(const TabelaHistorico& tabela,
     std::vector<double> fora;
     for (std::size_t r = 0; r < tabela.num_linhas(); ++r) {
         if (r % LINHAS_POR_VERIFICACAO == 0) {
-            parada.verificar(EtapaCarga::resumo);
+            parada.verificar(EtapaCarga::RESUMO);
         }
         ler_dezenas(tabela.linhas[r], indices, dezenas);
         contagem.acrescentar(dezenas);
         acrescentar_sorteio(dezenas, resumo.sorteios);
         acrescentar_indice(dezenas, resumo.indice, fora);
     }
-    parada.verificar(EtapaCarga::resumo);
+    parada.verificar(EtapaCarga::RESUMO);
     resumo.frequentes = contagem.cinco_mais(parada);
     return resumo;
 }
 
 ResultadoCarga carregar_dados(FonteResultados& fonte, const Parada& parada) {
     try {
-        parada.verificar(EtapaCarga::download);
+        parada.verificar(EtapaCarga::DOWNLOAD);
         CargaSucesso sucesso;
         sucesso.historico = fonte.buscar_historico(ID_JOGO, parada.token());
         sucesso.colunas = detectar_colunas(sucesso.historico, parada);
@@ -154,7 +154,7 @@ ResultadoCarga carregar_dados(FonteResultados& fonte, const Parada& parada) {
         sucesso.sorteios = std::move(resumo.sorteios);
         sucesso.indice = std::move(resumo.indice);
         // A stop asked as the last step ended still wins: the player asked for another load.
-        parada.verificar(EtapaCarga::resumo);
+        parada.verificar(EtapaCarga::RESUMO);
         return sucesso;
     } catch (const CargaParada&) {
         return CargaParada{};

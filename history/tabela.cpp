@@ -52,7 +52,7 @@ std::vector<std::string> detectar_colunas(const TabelaHistorico& tabela, const P
     std::string baixo;
     for (std::size_t i = 0; i < tabela.colunas.size(); ++i) {
         if (i % NOMES_POR_VERIFICACAO == 0) {
-            parada.verificar(EtapaCarga::deteccao);
+            parada.verificar(EtapaCarga::DETECCAO);
         }
         const std::string& nome = tabela.colunas[i];
         baixo = minusculas(nome);
@@ -79,7 +79,7 @@ std::vector<std::size_t> indices_colunas(const TabelaHistorico& tabela,
     std::unordered_map<std::string_view, Posicoes> por_nome;
     for (std::size_t i = 0; i < tabela.colunas.size(); ++i) {
         if (i % NOMES_POR_VERIFICACAO == 0) {
-            parada.verificar(EtapaCarga::deteccao);
+            parada.verificar(EtapaCarga::DETECCAO);
         }
         por_nome[tabela.colunas[i]].colunas.push_back(i);
     }
@@ -87,7 +87,7 @@ std::vector<std::size_t> indices_colunas(const TabelaHistorico& tabela,
     indices.reserve(nomes.size());
     for (std::size_t k = 0; k < nomes.size(); ++k) {
         if (k % NOMES_POR_VERIFICACAO == 0) {
-            parada.verificar(EtapaCarga::deteccao);
+            parada.verificar(EtapaCarga::DETECCAO);
         }
         const auto achado = por_nome.find(nomes[k]);
         if (achado != por_nome.end() && achado->second.usadas < achado->second.colunas.size()) {

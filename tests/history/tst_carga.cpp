@@ -506,11 +506,11 @@ Q_DECLARE_METATYPE(quinzola::EtapaCarga)
 
 void TesteCarga::parada_em_cada_etapa_data() {
     QTest::addColumn<quinzola::EtapaCarga>("etapa");
-    QTest::newRow("antes do download") << quinzola::EtapaCarga::download;
-    QTest::newRow("descompressão") << quinzola::EtapaCarga::descompressao;
-    QTest::newRow("leitura") << quinzola::EtapaCarga::leitura;
-    QTest::newRow("detecção") << quinzola::EtapaCarga::deteccao;
-    QTest::newRow("resumo e consultas") << quinzola::EtapaCarga::resumo;
+    QTest::newRow("antes do download") << quinzola::EtapaCarga::DOWNLOAD;
+    QTest::newRow("descompressão") << quinzola::EtapaCarga::DESCOMPRESSAO;
+    QTest::newRow("leitura") << quinzola::EtapaCarga::LEITURA;
+    QTest::newRow("detecção") << quinzola::EtapaCarga::DETECCAO;
+    QTest::newRow("resumo e consultas") << quinzola::EtapaCarga::RESUMO;
 }
 
 void TesteCarga::parada_em_cada_etapa() {
@@ -540,7 +540,7 @@ void TesteCarga::parada_em_cada_etapa() {
     QVERIFY(std::find(vistas.begin(), vistas.end(), etapa) != vistas.end());
     QCOMPARE(vistas.back(), etapa);
     QCOMPARE(depois_da_parada, 0);
-    QCOMPARE(fonte.chamadas, etapa == quinzola::EtapaCarga::download ? 0 : 1);
+    QCOMPARE(fonte.chamadas, etapa == quinzola::EtapaCarga::DOWNLOAD ? 0 : 1);
 }
 
 void TesteCarga::parada_vence_o_desfecho_da_fonte_data() {

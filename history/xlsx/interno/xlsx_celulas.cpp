@@ -16,9 +16,9 @@ void anexar_texto(LeitorXml& xml, std::string& saida) {
     const std::size_t profundidade = xml.profundidade();
     for (;;) {
         const Evento evento = xml.proximo();
-        if (evento == Evento::texto) {
+        if (evento == Evento::TEXTO) {
             saida.append(xml.texto());
-        } else if (evento == Evento::inicio) {
+        } else if (evento == Evento::INICIO) {
             xml.pular_elemento();
         } else if (xml.profundidade() < profundidade) {
             return;
@@ -46,7 +46,7 @@ void anexar_texto_rico(LeitorXml& xml, std::string& saida) {
     }
     decodificar_escapes(saida, desde);
     if (saida.size() - desde >= TEXTO_LONGO_XML) {
-        xml.parada().verificar(EtapaCarga::leitura);
+        xml.parada().verificar(EtapaCarga::LEITURA);
     }
 }
 
@@ -54,8 +54,8 @@ TextosCompartilhados ler_textos_compartilhados(std::string texto, std::string_vi
                                                const Parada& parada) {
     LeitorXml xml(texto, nome, parada);
     TextosCompartilhados textos;
-    for (auto evento = xml.proximo(); evento != Evento::fim_do_documento; evento = xml.proximo()) {
-        if (evento != Evento::inicio || xml.profundidade() != 2) {
+    for (auto evento = xml.proximo(); evento != Evento::FIM_DO_DOCUMENTO; evento = xml.proximo()) {
+        if (evento != Evento::INICIO || xml.profundidade() != 2) {
             continue;
         }
         if (xml.nome() != "si") {

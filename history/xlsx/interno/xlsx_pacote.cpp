@@ -171,7 +171,7 @@ std::optional<std::string> Pacote::ler(std::string_view nome, std::size_t max_pa
         '\0');
     std::size_t usados = 0;
     for (;;) {
-        parada.verificar(EtapaCarga::descompressao);
+        parada.verificar(EtapaCarga::DESCOMPRESSAO);
         if (usados == saida.size()) {
             // Full: look for more before growing, so an exact claim never grows.
             char sonda[16 * 1024];

@@ -95,9 +95,9 @@ Relacoes ler_relacoes(std::string texto, std::string_view nome, const Parada& pa
     LeitorXml xml(texto, nome, parada);
     Relacoes relacoes;
     std::size_t vistas = 0;
-    for (auto evento = xml.proximo(); evento != LeitorXml::Evento::fim_do_documento;
+    for (auto evento = xml.proximo(); evento != LeitorXml::Evento::FIM_DO_DOCUMENTO;
          evento = xml.proximo()) {
-        if (evento != LeitorXml::Evento::inicio || xml.profundidade() != 2) {
+        if (evento != LeitorXml::Evento::INICIO || xml.profundidade() != 2) {
             continue;
         }
         if (xml.nome() == "Relationship") {
@@ -150,9 +150,9 @@ std::string primeira_folha(std::string texto, std::string_view nome, const Relac
     LeitorXml xml(texto, nome, parada);
     std::string escolhida;
     bool folhas_vistas = false;
-    for (auto evento = xml.proximo(); evento != LeitorXml::Evento::fim_do_documento;
+    for (auto evento = xml.proximo(); evento != LeitorXml::Evento::FIM_DO_DOCUMENTO;
          evento = xml.proximo()) {
-        if (evento != LeitorXml::Evento::inicio || xml.profundidade() != 2) {
+        if (evento != LeitorXml::Evento::INICIO || xml.profundidade() != 2) {
             continue;
         }
         if (xml.nome() != "sheets" || folhas_vistas) {
@@ -161,7 +161,7 @@ std::string primeira_folha(std::string texto, std::string_view nome, const Relac
         }
         folhas_vistas = true;
         for (evento = xml.proximo(); xml.profundidade() >= 2; evento = xml.proximo()) {
-            if (evento != LeitorXml::Evento::inicio) {
+            if (evento != LeitorXml::Evento::INICIO) {
                 continue;
             }
             if (escolhida.empty() && xml.nome() == "sheet") {

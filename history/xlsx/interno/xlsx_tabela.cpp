@@ -73,7 +73,7 @@ public:
         // Every row of the table is as wide as the header; the grid was held to max_celulas.
         for (std::size_t r = 0; r < linhas_.size(); ++r) {
             if (r % LINHAS_POR_VERIFICACAO == 0) {
-                parada_.verificar(EtapaCarga::leitura);
+                parada_.verificar(EtapaCarga::LEITURA);
             }
             linhas_[r].resize(largura);
         }
@@ -113,12 +113,12 @@ private:
                 bool composto = false;
                 for (;;) {
                     const Evento dentro = xml.proximo();
-                    if (dentro == Evento::fim && xml.profundidade() == profundidade) {
+                    if (dentro == Evento::FIM && xml.profundidade() == profundidade) {
                         break;
                     }
-                    if (dentro == Evento::inicio) {
+                    if (dentro == Evento::INICIO) {
                         xml.pular_elemento();
-                    } else if (dentro == Evento::texto) {
+                    } else if (dentro == Evento::TEXTO) {
                         if (!composto && conteudo.v.empty()) {
                             conteudo.v = xml.texto();
                             continue;
@@ -220,13 +220,13 @@ TabelaHistorico montar_tabela(std::string texto, std::string_view nome,
                               std::size_t max_texto, const Parada& parada) {
     LeitorXml xml(texto, nome, parada);
     Evento evento = xml.proximo();
-    if (evento != Evento::inicio || xml.nome() != "worksheet") {
+    if (evento != Evento::INICIO || xml.nome() != "worksheet") {
         invalida("a parte " + trecho(nome, MAX_CITACAO) + " não é uma folha de cálculo");
     }
     MontagemTabela montagem(textos, max_celulas, max_texto, parada);
     bool dados_lidos = false;
-    for (evento = xml.proximo(); evento != Evento::fim_do_documento; evento = xml.proximo()) {
-        if (evento != Evento::inicio) {
+    for (evento = xml.proximo(); evento != Evento::FIM_DO_DOCUMENTO; evento = xml.proximo()) {
+        if (evento != Evento::INICIO) {
             continue;
         }
         // Only the first <sheetData> holds the cells.

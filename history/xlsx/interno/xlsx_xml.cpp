@@ -154,19 +154,19 @@ LeitorXml::Evento LeitorXml::proximo() {
     if (fechar_vazio_) {
         fechar_vazio_ = false;
         pilha_.pop_back();
-        return Evento::fim;
+        return Evento::FIM;
     }
     for (;;) {
         // Comments and instructions that give no event count too.
         if (--ate_verificar_ == 0) {
             ate_verificar_ = EVENTOS_POR_VERIFICACAO;
-            parada_.verificar(EtapaCarga::leitura);
+            parada_.verificar(EtapaCarga::LEITURA);
         }
         if (p_ == fim_) {
             if (!pilha_.empty() || !raiz_vista_) {
                 malformado(p_);
             }
-            return Evento::fim_do_documento;
+            return Evento::FIM_DO_DOCUMENTO;
         }
         if (*p_ != '<') {
             char* inicio = p_;
@@ -183,9 +183,9 @@ LeitorXml::Evento LeitorXml::proximo() {
             }
             texto_ = decodificar(inicio, p_, true);
             if (texto_.size() >= TEXTO_LONGO_XML) {
-                parada_.verificar(EtapaCarga::leitura);
+                parada_.verificar(EtapaCarga::LEITURA);
             }
-            return Evento::texto;
+            return Evento::TEXTO;
         }
         if (fim_ - p_ < 2) {
             malformado(p_);
@@ -222,9 +222,9 @@ LeitorXml::Evento LeitorXml::proximo() {
                 p_ = fim_dados + 3;
                 texto_ = decodificar(inicio, fim_dados, false);
                 if (texto_.size() >= TEXTO_LONGO_XML) {
-                    parada_.verificar(EtapaCarga::leitura);
+                    parada_.verificar(EtapaCarga::LEITURA);
                 }
-                return Evento::texto;
+                return Evento::TEXTO;
             }
             // A DTD, which no package part may hold, or a broken markup declaration.
             malformado(p_);
@@ -244,7 +244,7 @@ LeitorXml::Evento LeitorXml::etiqueta_de_fim() {
     ++p_;
     nome_ = sem_prefixo(nome);
     pilha_.pop_back();
-    return Evento::fim;
+    return Evento::FIM;
 }
 
 LeitorXml::Evento LeitorXml::etiqueta_de_inicio() {
@@ -309,14 +309,14 @@ LeitorXml::Evento LeitorXml::etiqueta_de_inicio() {
     pilha_.push_back(nome);
     raiz_vista_ = true;
     nome_ = sem_prefixo(nome);
-    return Evento::inicio;
+    return Evento::INICIO;
 }
 
 void LeitorXml::pular_elemento() {
     const std::size_t pai = pilha_.size() - 1;
     for (;;) {
         const Evento evento = proximo();
-        if (evento == Evento::fim && pilha_.size() == pai) {
+        if (evento == Evento::FIM && pilha_.size() == pai) {
             return;
         }
     }
@@ -325,10 +325,10 @@ void LeitorXml::pular_elemento() {
 bool LeitorXml::proximo_filho(std::size_t pai) {
     for (;;) {
         const Evento evento = proximo();
-        if (evento == Evento::inicio) {
+        if (evento == Evento::INICIO) {
             return true;
         }
-        if (evento == Evento::fim_do_documento || (evento == Evento::fim && pilha_.size() < pai)) {
+        if (evento == Evento::FIM_DO_DOCUMENTO || (evento == Evento::FIM && pilha_.size() < pai)) {
             return false;
         }
     }

@@ -26,7 +26,7 @@ inline constexpr std::size_t TEXTO_LONGO_XML = 256u * 1024u;
 
 class LeitorXml {
 public:
-    enum class Evento { inicio, fim, texto, fim_do_documento };
+    enum class Evento { INICIO, FIM, TEXTO, FIM_DO_DOCUMENTO };
 
     // Reads `xml` (changing it as it decodes); `nome_parte` names the part in messages. Every
     // EVENTOS_POR_VERIFICACAO events it looks at `parada`, which must outlive the reader.

@@ -21,12 +21,12 @@ class ConjuntoMascaras {
 public:
     class const_iterator {
     public:
-        using iterator_category = std::input_iterator_tag;
-        using iterator_concept = std::forward_iterator_tag;
+        // A forward iterator that yields its masks by value (pointer defaults to void).
         using value_type = Mascara;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
         using reference = Mascara;
+        using difference_type = std::ptrdiff_t;
+        using iterator_concept = std::forward_iterator_tag;
+        using iterator_category = std::input_iterator_tag;
 
         const_iterator() = default;
         Mascara operator*() const noexcept;

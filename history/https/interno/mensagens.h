@@ -11,26 +11,20 @@ namespace quinzola {
 
 struct Transferencia;
 
-inline constexpr std::string_view MSG_CERTIFICADO =
-    "o certificado do servidor de resultados não é confiável";
-inline constexpr std::string_view MSG_URL_INSEGURA =
-    "o endereço do servidor de resultados não é https";
-inline constexpr std::string_view MSG_URL_INVALIDA =
-    "o endereço do servidor de resultados é inválido";
+// The texts, one a line.
+// clang-format off
+inline constexpr std::string_view MSG_CERTIFICADO = "o certificado do servidor de resultados não é confiável";
+inline constexpr std::string_view MSG_URL_INSEGURA = "o endereço do servidor de resultados não é https";
+inline constexpr std::string_view MSG_URL_INVALIDA = "o endereço do servidor de resultados é inválido";
 inline constexpr std::string_view MSG_NAO_LOCAL = "o modo de teste só aceita servidores locais";
 inline constexpr std::string_view MSG_FALHA = "falha ao baixar os resultados";
 inline constexpr std::string_view MSG_INICIAR = "não foi possível iniciar a conexão";
-inline constexpr std::string_view MSG_PAGINA =
-    "o servidor de resultados enviou uma página da web em vez da planilha; ele pode estar em "
-    "manutenção. Tente mais tarde";
-inline constexpr std::string_view MSG_VAZIA =
-    "o servidor de resultados enviou uma resposta vazia em vez da planilha";
-inline constexpr std::string_view MSG_NAO_PLANILHA =
-    "o servidor de resultados enviou algo que não é uma planilha";
-inline constexpr std::string_view MSG_SEM_MEMORIA =
-    "não há memória suficiente para receber a resposta do servidor de resultados";
-inline constexpr std::string_view MSG_FALHA_INTERNA =
-    "falha interna ao receber a resposta do servidor de resultados";
+inline constexpr std::string_view MSG_PAGINA = "o servidor de resultados enviou uma página da web em vez da planilha; ele pode estar em manutenção. Tente mais tarde";
+inline constexpr std::string_view MSG_VAZIA = "o servidor de resultados enviou uma resposta vazia em vez da planilha";
+inline constexpr std::string_view MSG_NAO_PLANILHA = "o servidor de resultados enviou algo que não é uma planilha";
+inline constexpr std::string_view MSG_SEM_MEMORIA = "não há memória suficiente para receber a resposta do servidor de resultados";
+inline constexpr std::string_view MSG_FALHA_INTERNA = "falha interna ao receber a resposta do servidor de resultados";
+// clang-format on
 
 // Server text quoted in a message (a reason phrase, a game's name) is cut to this many
 // characters.

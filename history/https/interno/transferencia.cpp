@@ -87,17 +87,6 @@ std::size_t receber(char* dados, std::size_t n, Transferencia* t) {
     return n;
 }
 
-std::size_t ao_receber(char* dados, std::size_t, std::size_t n, void* usuario) noexcept {
-    auto* t = static_cast<Transferencia*>(usuario);
-    try {
-        return receber(dados, n, t);
-    } catch (...) {
-        guardar_falha(*t);
-        // Any count other than n ends the transfer with CURLE_WRITE_ERROR.
-        return 0;
-    }
-}
-
 std::size_t cabecalho(char* dados, std::size_t n, Transferencia* t) {
     const std::string_view linha(dados, n);
     // The status line of each answer, redirects included; the last one stays.
@@ -130,10 +119,13 @@ std::size_t cabecalho(char* dados, std::size_t n, Transferencia* t) {
     return n;
 }
 
-std::size_t ao_cabecalho(char* dados, std::size_t, std::size_t n, void* usuario) noexcept {
+// libcurl's callback for the body (receber) or the headers (cabecalho): nothing unwinds through
+// libcurl, and any count other than n ends the transfer with an error.
+template <std::size_t (*ler)(char*, std::size_t, Transferencia*)>
+std::size_t sem_excecao(char* dados, std::size_t, std::size_t n, void* usuario) noexcept {
     auto* t = static_cast<Transferencia*>(usuario);
     try {
-        return cabecalho(dados, n, t);
+        return ler(dados, n, t);
     } catch (...) {
         guardar_falha(*t);
         return 0;
@@ -239,9 +231,9 @@ void configurar(CURL* e, Transferencia& t, const OpcoesTransporte& o, const std:
     definir(e, CURLOPT_TIMEOUT_MS, maximo_ms);
     definir(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.max_corpo));
     definir(e, CURLOPT_USERAGENT, AGENTE);
-    definir(e, CURLOPT_WRITEFUNCTION, &ao_receber);
+    definir(e, CURLOPT_WRITEFUNCTION, &sem_excecao<receber>);
     definir(e, CURLOPT_WRITEDATA, &t);
-    definir(e, CURLOPT_HEADERFUNCTION, &ao_cabecalho);
+    definir(e, CURLOPT_HEADERFUNCTION, &sem_excecao<cabecalho>);
     definir(e, CURLOPT_HEADERDATA, &t);
     definir(e, CURLOPT_NOPROGRESS, 0L);
     definir(e, CURLOPT_XFERINFOFUNCTION, &ao_progredir);

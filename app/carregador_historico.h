@@ -1,7 +1,7 @@
 #pragma once
 
-#include "carga.h"
-#include "fonte_resultados.h"
+#include "history/carga.h"
+#include "history/fonte_resultados.h"
 
 #include <QObject>
 

@@ -453,15 +453,13 @@ void GeradorQuinzola::exibir_resultados() {
 
 void GeradorQuinzola::conferir_jogo_usuario() {
     try {
-        std::optional<std::string> texto;
-        if (df_historico) {
-            texto = conferir_jogo(texto_do_campo(entry_conferir), *df_historico, indice_);
-        }
-        if (!texto) {
+        if (!df_historico) {
             dep_.dialogos->erro(this, textos::TITULO_ERRO, textos::ERRO_CONFERIR);
             return;
         }
-        txt_resultado->setPlainText(qs(*texto));
+        // A bet that cannot be checked throws, and is shown below.
+        txt_resultado->setPlainText(
+            qs(conferir_jogo(texto_do_campo(entry_conferir), *df_historico, indice_)));
     } catch (const std::exception&) {
         dep_.dialogos->erro(this, textos::TITULO_ERRO, textos::ERRO_CONFERIR);
     }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "carga.h"
 #include "carregador_historico.h"
-#include "conferidor.h"
+#include "check/conferidor.h"
 #include "dialogos.h"
-#include "fonte_resultados.h"
 #include "gerador.h"
+#include "history/carga.h"
+#include "history/fonte_resultados.h"
+#include "history/tabela.h"
 #include "jogo.h"
-#include "tabela.h"
 
 #include <QMainWindow>
 #include <QString>

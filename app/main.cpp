@@ -1,5 +1,5 @@
-#include "fonte_https.h"
 #include "gerador_quinzola.h"
+#include "history/https/fonte_https.h"
 #include "recursos.h"
 #include "tema.h"
 

@@ -1,7 +1,10 @@
-#include "conferidor.h"
+#include "check/conferidor.h"
+
+#include "common/erro.h"
 
 #include <algorithm>
 #include <bit>
+#include <stdexcept>
 
 namespace quinzola {
 
@@ -36,7 +39,7 @@ struct Aposta {
     std::vector<double> valores;
 };
 
-std::optional<Aposta> ler_aposta(std::string_view entrada) {
+Aposta ler_aposta(std::string_view entrada) {
     Aposta aposta;
     std::size_t i = 0;
     while (true) {
@@ -52,7 +55,7 @@ std::optional<Aposta> ler_aposta(std::string_view entrada) {
         }
         auto canonico = inteiro_canonico_texto(entrada.substr(inicio, i - inicio));
         if (!canonico) {
-            return std::nullopt;
+            throw Erro(MSG_DEZENAS_INVALIDAS);
         }
         if (const int dezena = dezena_da_faixa(*canonico)) {
             aposta.mascara |= Mascara{1} << (dezena - 1);
@@ -66,7 +69,7 @@ std::optional<Aposta> ler_aposta(std::string_view entrada) {
     const auto distintos =
         static_cast<std::size_t>(std::popcount(aposta.mascara)) + aposta.outros.size();
     if (distintos < MINIMO_DEZENAS) {
-        return std::nullopt;
+        throw Erro(MSG_DEZENAS_INVALIDAS);
     }
     for (const auto& texto : aposta.outros) {
         if (const auto valor = inteiro_exato(texto)) {
@@ -79,27 +82,24 @@ std::optional<Aposta> ler_aposta(std::string_view entrada) {
 
 } // namespace
 
-std::optional<std::string> conferir_jogo(std::string_view entrada, const TabelaHistorico& tabela,
-                                         const IndiceConferencia& indice) {
-    const auto aposta = ler_aposta(entrada);
-    if (!aposta) {
-        return std::nullopt;
-    }
+std::string conferir_jogo(std::string_view entrada, const TabelaHistorico& tabela,
+                          const IndiceConferencia& indice) {
     // An index of another table cannot name this one's draws.
     if (indice.mascaras.size() != tabela.num_linhas()) {
-        return std::nullopt;
+        throw std::invalid_argument("índice de outra tabela");
     }
+    const Aposta aposta = ler_aposta(entrada);
     std::vector<std::pair<std::size_t, int>> premiadas;
     std::size_t extra = 0;
     const std::size_t num_extras = indice.linhas_com_fora_da_faixa();
     for (std::size_t r = 0; r < indice.mascaras.size(); ++r) {
-        int n = std::popcount(indice.mascaras[r] & aposta->mascara);
+        int n = std::popcount(indice.mascaras[r] & aposta.mascara);
         if (extra < num_extras && indice.linha_com_fora_da_faixa(extra) == r) {
             // Both sides are sorted and distinct: one merge counts the values they share.
             const auto valores = indice.fora_da_faixa(extra);
             auto a = valores.begin();
-            auto b = aposta->valores.begin();
-            while (a != valores.end() && b != aposta->valores.end()) {
+            auto b = aposta.valores.begin();
+            while (a != valores.end() && b != aposta.valores.end()) {
                 if (*a < *b) {
                     ++a;
                 } else if (*b < *a) {
@@ -124,9 +124,9 @@ std::optional<std::string> conferir_jogo(std::string_view entrada, const TabelaH
     saida.reserve(TITULO.size() + premiadas.size() * 32);
     const auto coluna = coluna_concurso(tabela);
     for (const auto& [r, acertos] : premiadas) {
-        const auto concurso = inteiro_canonico(numero_concurso(tabela, r, coluna));
+        const auto concurso = numero_concurso_inteiro(tabela, r, coluna);
         if (!concurso) {
-            return std::nullopt;
+            throw Erro(MSG_DEZENAS_INVALIDAS);
         }
         if (saida.size() > TITULO.size()) {
             saida += '\n';

@@ -2,11 +2,13 @@
 // own limits: the reader, the labels, the column detection, the summary and both lookups, then
 // their two users, the checker and the never-drawn filter of the generator.
 
-#include "carga.h"
-#include "conferidor.h"
-#include "fonte_resultados.h"
+#include "check/conferidor.h"
+#include "common/erro.h"
+#include "common/texto.h"
 #include "gerador.h"
-#include "leitor_xlsx.h"
+#include "history/carga.h"
+#include "history/fonte_resultados.h"
+#include "history/xlsx/leitor_xlsx.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <variant>
 
 namespace {
@@ -42,8 +45,8 @@ private:
 constexpr const char* APOSTAS[] = {
     "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15",
     "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25",
-    "0 -1 26 30 1000 9007199254740992 9007199254740993 100000000000000000000 1 2 3 4 5 6 7 8 "
-    "9 10 11",
+    ("0 -1 26 30 1000 9007199254740992 9007199254740993 100000000000000000000 1 2 3 4 5 6 7 8 "
+     "9 10 11"),
 };
 
 void conferir_sucesso(const quinzola::CargaSucesso& sucesso) {
@@ -64,10 +67,14 @@ void conferir_sucesso(const quinzola::CargaSucesso& sucesso) {
             std::abort();
         }
     }
-    // The lookups built in the one pass of the load agree with ones built on their own.
-    if (!(quinzola::montar_indice(tabela, sucesso.colunas) == sucesso.indice) ||
-        quinzola::montar_sorteios(tabela, sucesso.colunas).mascaras != sucesso.sorteios.mascaras) {
-        std::abort();
+    // A row equals a bet only when its cells are exactly its drawn numbers: each never-drawn set
+    // is some row's drawn set.
+    const std::unordered_set<quinzola::Mascara> sorteadas(sucesso.indice.mascaras.begin(),
+                                                          sucesso.indice.mascaras.end());
+    for (const quinzola::Mascara mascara : sucesso.sorteios.mascaras) {
+        if (!sorteadas.contains(mascara)) {
+            std::abort();
+        }
     }
     for (std::size_t i = 0; i < sucesso.indice.linhas_com_fora_da_faixa(); ++i) {
         const auto valores = sucesso.indice.fora_da_faixa(i);
@@ -78,9 +85,13 @@ void conferir_sucesso(const quinzola::CargaSucesso& sucesso) {
         }
     }
     for (const char* aposta : APOSTAS) {
-        const auto texto = quinzola::conferir_jogo(aposta, tabela, sucesso.indice);
-        if (texto && !texto->starts_with("--- ANÁLISE DE HISTÓRICO ---\n\n")) {
-            std::abort();
+        try {
+            const auto texto = quinzola::conferir_jogo(aposta, tabela, sucesso.indice);
+            if (!texto.starts_with("--- ANÁLISE DE HISTÓRICO ---\n\n")) {
+                std::abort();
+            }
+        } catch (const quinzola::Erro&) {
+            // A qualifying draw whose number is no whole number: the player is told.
         }
     }
     quinzola::MotorAleatorio motor(1);
@@ -108,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     } else if (const auto* falha = std::get_if<quinzola::CargaFalha>(&resultado)) {
         // Only the workbook may be refused, with its own short message; a failure in the
         // detection, the summary or the lookups is a fault.
-        if (!fonte.falhou || falha->mensagem.empty() || falha->mensagem.size() > 280) {
+        if (!fonte.falhou || falha->mensagem.empty() ||
+            quinzola::contar_caracteres(falha->mensagem) > quinzola::MAX_MENSAGEM) {
             std::abort();
         }
     } else {

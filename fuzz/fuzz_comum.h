@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fonte_resultados.h"
-#include "leitor_xlsx.h"
+#include "history/fonte_resultados.h"
+#include "history/xlsx/leitor_xlsx.h"
 
 #include <cstddef>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "carga.h"
-#include "consultas.h"
+#include "history/numeracao.h"
+#include "history/sorteios_anteriores.h"
+#include "history/tabela.h"
 #include "jogo.h"
 #include "motor.h"
-#include "tabela.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tabela.h"
+#include "history/tabela.h"
 
 #include <bit>
 #include <cstddef>

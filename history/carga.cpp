@@ -1,9 +1,10 @@
-#include "carga.h"
+#include "history/carga.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace quinzola {
 
@@ -20,12 +21,12 @@ void ordenar(std::vector<double>& valores, const Parada& parada) {
     const std::size_t n = valores.size();
     const auto em = [&](std::size_t i) { return valores.begin() + static_cast<std::ptrdiff_t>(i); };
     for (std::size_t i = 0; i < n; i += BLOCO_DE_ORDENACAO) {
-        parada.verificar(EtapaCarga::resumo);
+        parada.verificar(EtapaCarga::RESUMO);
         std::sort(em(i), em(std::min(n, i + BLOCO_DE_ORDENACAO)));
     }
     for (std::size_t largura = BLOCO_DE_ORDENACAO; largura < n; largura *= 2) {
         for (std::size_t i = 0; i + largura < n; i += 2 * largura) {
-            parada.verificar(EtapaCarga::resumo);
+            parada.verificar(EtapaCarga::RESUMO);
             std::inplace_merge(em(i), em(i + largura), em(std::min(n, i + 2 * largura)));
         }
     }
@@ -115,87 +116,45 @@ void acrescentar_indice(const DezenasDaLinha& dezenas, IndiceConferencia& indice
     indice.acrescentar(dezenas.sorteadas, fora);
 }
 
-// Walks the rows once, reading each row's number cells through the one reader.
-template <typename Acao>
-void percorrer(const TabelaHistorico& tabela, const std::vector<std::string>& colunas,
-               const Parada& parada, Acao&& acao) {
-    const auto indices = indices_colunas(tabela, colunas, parada);
-    DezenasDaLinha dezenas;
-    dezenas.lidas.reserve(indices.size());
-    for (std::size_t r = 0; r < tabela.num_linhas(); ++r) {
-        if (r % LINHAS_POR_VERIFICACAO == 0) {
-            parada.verificar(EtapaCarga::resumo);
-        }
-        ler_dezenas(tabela.linhas[r], indices, dezenas);
-        acao(dezenas, r);
-    }
-}
-
 } // namespace
 
-void IndiceConferencia::acrescentar(Mascara mascara, std::vector<double>& fora) {
-    mascaras.push_back(mascara);
-    if (fora.empty()) {
-        return;
-    }
-    std::sort(fora.begin(), fora.end());
-    fora.erase(std::unique(fora.begin(), fora.end()), fora.end());
-    linhas_fora_.push_back(mascaras.size() - 1);
-    valores_.insert(valores_.end(), fora.begin(), fora.end());
-    fins_.push_back(valores_.size());
-}
-
-std::vector<std::string> dezenas_frequentes(const TabelaHistorico& tabela,
-                                            const std::vector<std::string>& colunas) {
+ResumoHistorico resumir_historico(const TabelaHistorico& tabela,
+                                  const std::vector<std::string>& colunas, const Parada& parada) {
+    ResumoHistorico resumo;
     Contagem contagem;
-    percorrer(tabela, colunas, Parada(),
-              [&](const DezenasDaLinha& dezenas, std::size_t) { contagem.acrescentar(dezenas); });
-    return contagem.cinco_mais(Parada());
-}
-
-SorteiosAnteriores montar_sorteios(const TabelaHistorico& tabela,
-                                   const std::vector<std::string>& colunas) {
-    SorteiosAnteriores sorteios;
-    sorteios.mascaras.reserve(tabela.num_linhas());
-    percorrer(tabela, colunas, Parada(), [&](const DezenasDaLinha& dezenas, std::size_t) {
-        acrescentar_sorteio(dezenas, sorteios);
-    });
-    return sorteios;
-}
-
-IndiceConferencia montar_indice(const TabelaHistorico& tabela,
-                                const std::vector<std::string>& colunas) {
-    IndiceConferencia indice;
-    indice.mascaras.reserve(tabela.num_linhas());
+    resumo.indice.mascaras.reserve(tabela.num_linhas());
+    const auto indices = indices_colunas(tabela, colunas, parada);
+    // Each row's number cells through the one reader, feeding the summary and both lookups.
+    DezenasDaLinha dezenas;
+    dezenas.lidas.reserve(indices.size());
     std::vector<double> fora;
-    percorrer(tabela, colunas, Parada(), [&](const DezenasDaLinha& dezenas, std::size_t) {
-        acrescentar_indice(dezenas, indice, fora);
-    });
-    return indice;
+    for (std::size_t r = 0; r < tabela.num_linhas(); ++r) {
+        if (r % LINHAS_POR_VERIFICACAO == 0) {
+            parada.verificar(EtapaCarga::RESUMO);
+        }
+        ler_dezenas(tabela.linhas[r], indices, dezenas);
+        contagem.acrescentar(dezenas);
+        acrescentar_sorteio(dezenas, resumo.sorteios);
+        acrescentar_indice(dezenas, resumo.indice, fora);
+    }
+    parada.verificar(EtapaCarga::RESUMO);
+    resumo.frequentes = contagem.cinco_mais(parada);
+    return resumo;
 }
 
 ResultadoCarga carregar_dados(FonteResultados& fonte, const Parada& parada) {
     try {
-        parada.verificar(EtapaCarga::download);
+        parada.verificar(EtapaCarga::DOWNLOAD);
         CargaSucesso sucesso;
         sucesso.historico = fonte.buscar_historico(ID_JOGO, parada.token());
         sucesso.colunas = detectar_colunas(sucesso.historico, parada);
         sucesso.num_linhas = sucesso.historico.num_linhas();
-        // One pass feeds the summary and both lookups.
-        Contagem contagem;
-        sucesso.sorteios.mascaras.reserve(sucesso.num_linhas);
-        sucesso.indice.mascaras.reserve(sucesso.num_linhas);
-        std::vector<double> fora;
-        percorrer(sucesso.historico, sucesso.colunas, parada,
-                  [&](const DezenasDaLinha& dezenas, std::size_t) {
-                      contagem.acrescentar(dezenas);
-                      acrescentar_sorteio(dezenas, sucesso.sorteios);
-                      acrescentar_indice(dezenas, sucesso.indice, fora);
-                  });
-        parada.verificar(EtapaCarga::resumo);
-        sucesso.frequentes = contagem.cinco_mais(parada);
+        ResumoHistorico resumo = resumir_historico(sucesso.historico, sucesso.colunas, parada);
+        sucesso.frequentes = std::move(resumo.frequentes);
+        sucesso.sorteios = std::move(resumo.sorteios);
+        sucesso.indice = std::move(resumo.indice);
         // A stop asked as the last step ended still wins: the player asked for another load.
-        parada.verificar(EtapaCarga::resumo);
+        parada.verificar(EtapaCarga::RESUMO);
         return sucesso;
     } catch (const CargaParada&) {
         return CargaParada{};

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/erro.h"
-#include "tabela.h"
+#include "history/tabela.h"
 
 #include <stdexcept>
 #include <stop_token>

@@ -15,7 +15,7 @@ namespace quinzola {
 struct CargaParada {};
 
 // The stages of a load, in order, as the checks name them.
-enum class EtapaCarga { download, descompressao, leitura, deteccao, resumo };
+enum class EtapaCarga { DOWNLOAD, DESCOMPRESSAO, LEITURA, DETECCAO, RESUMO };
 
 class Parada {
 public:

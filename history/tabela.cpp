@@ -1,4 +1,4 @@
-#include "tabela.h"
+#include "history/tabela.h"
 
 #include <algorithm>
 #include <charconv>
@@ -52,7 +52,7 @@ std::vector<std::string> detectar_colunas(const TabelaHistorico& tabela, const P
     std::string baixo;
     for (std::size_t i = 0; i < tabela.colunas.size(); ++i) {
         if (i % NOMES_POR_VERIFICACAO == 0) {
-            parada.verificar(EtapaCarga::deteccao);
+            parada.verificar(EtapaCarga::DETECCAO);
         }
         const std::string& nome = tabela.colunas[i];
         baixo = minusculas(nome);
@@ -79,7 +79,7 @@ std::vector<std::size_t> indices_colunas(const TabelaHistorico& tabela,
     std::unordered_map<std::string_view, Posicoes> por_nome;
     for (std::size_t i = 0; i < tabela.colunas.size(); ++i) {
         if (i % NOMES_POR_VERIFICACAO == 0) {
-            parada.verificar(EtapaCarga::deteccao);
+            parada.verificar(EtapaCarga::DETECCAO);
         }
         por_nome[tabela.colunas[i]].colunas.push_back(i);
     }
@@ -87,7 +87,7 @@ std::vector<std::size_t> indices_colunas(const TabelaHistorico& tabela,
     indices.reserve(nomes.size());
     for (std::size_t k = 0; k < nomes.size(); ++k) {
         if (k % NOMES_POR_VERIFICACAO == 0) {
-            parada.verificar(EtapaCarga::deteccao);
+            parada.verificar(EtapaCarga::DETECCAO);
         }
         const auto achado = por_nome.find(nomes[k]);
         if (achado != por_nome.end() && achado->second.usadas < achado->second.colunas.size()) {
@@ -192,8 +192,7 @@ void ler_dezenas(const std::vector<Celula>& linha, const std::vector<std::size_t
         } else {
             // Only a number cell can equal a bet's number; a text still reads for the drawn ones.
             exata = false;
-            const auto* texto = std::get_if<std::string>(&celula);
-            const auto valor = texto != nullptr ? ler_decimal(*texto) : std::nullopt;
+            const auto valor = leitura_numerica(celula);
             if (!valor) {
                 continue;
             }
@@ -235,10 +234,6 @@ Celula numero_concurso(const TabelaHistorico& tabela, std::size_t linha,
         return tabela.linhas.at(linha).at(*coluna);
     }
     return static_cast<double>(tabela.rotulo(linha));
-}
-
-Celula numero_concurso(const TabelaHistorico& tabela, std::size_t linha) {
-    return numero_concurso(tabela, linha, coluna_concurso(tabela));
 }
 
 std::string texto_inteiro(double valor_inteiro) {
@@ -310,9 +305,9 @@ std::optional<std::string> inteiro_canonico(const Celula& celula) {
     return std::nullopt;
 }
 
-std::optional<std::string> numero_concurso_inteiro(const TabelaHistorico& tabela,
-                                                   std::size_t linha) {
-    return inteiro_canonico(numero_concurso(tabela, linha));
+std::optional<std::string> numero_concurso_inteiro(const TabelaHistorico& tabela, std::size_t linha,
+                                                   std::optional<std::size_t> coluna) {
+    return inteiro_canonico(numero_concurso(tabela, linha, coluna));
 }
 
 } // namespace quinzola

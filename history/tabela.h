@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parada.h"
+#include "history/parada.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -75,8 +75,8 @@ void ler_dezenas(const std::vector<Celula>& linha, const std::vector<std::size_t
 std::optional<std::size_t> coluna_concurso(const TabelaHistorico& tabela);
 
 // The row's draw number: the cell of the column named exactly "concurso", else the row label.
-Celula numero_concurso(const TabelaHistorico& tabela, std::size_t linha);
-// The same with that column already looked up, for callers that walk many rows.
+// `coluna` is that column as coluna_concurso gives it, looked up once by callers that walk many
+// rows.
 Celula numero_concurso(const TabelaHistorico& tabela, std::size_t linha,
                        std::optional<std::size_t> coluna);
 
@@ -88,9 +88,10 @@ std::optional<std::string> inteiro_canonico(const Celula& celula);
 // The same reading for a text alone.
 std::optional<std::string> inteiro_canonico_texto(std::string_view texto);
 
-// The row's draw number as a whole number, in canonical decimal form.
-std::optional<std::string> numero_concurso_inteiro(const TabelaHistorico& tabela,
-                                                   std::size_t linha);
+// The row's draw number as a whole number, in canonical decimal form; nothing when it does not
+// read as one.
+std::optional<std::string> numero_concurso_inteiro(const TabelaHistorico& tabela, std::size_t linha,
+                                                   std::optional<std::size_t> coluna);
 
 // A whole double written exactly in decimal ("3", "-12", "100000000000000000000").
 std::string texto_inteiro(double valor_inteiro);

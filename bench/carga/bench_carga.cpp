@@ -13,11 +13,11 @@
 // apart, each press while the loads before it still run.
 // Runs offscreen: bench_carga [--benchmark_filter=...]
 
-#include "carga.h"
 #include "dialogos.h"
-#include "fonte_https.h"
 #include "gerador_quinzola.h"
-#include "leitor_xlsx.h"
+#include "history/carga.h"
+#include "history/https/fonte_https.h"
+#include "history/xlsx/leitor_xlsx.h"
 #include "memoria_processo.h"
 #include "planilhas_teste.h"
 #include "tema.h"
@@ -86,7 +86,7 @@ quinzola::OpcoesTransporte opcoes_da_carga(const char* url) {
     quinzola::OpcoesTransporte opcoes;
     opcoes.url = url;
     opcoes.permitir_http_local = true;
-    opcoes.max_tentativas = 1;
+    opcoes.repeticao.max_tentativas = 1;
     opcoes.tempo_total_s = 120;
     return opcoes;
 }
@@ -191,7 +191,7 @@ int carga_na_janela(int argc, char** argv, const char* url, int vezes, int inter
 
 // ---- The parent: the server and the measure. ----
 
-enum class Envio { com_tamanho, em_pedacos, gzip };
+enum class Envio { COM_TAMANHO, EM_PEDACOS, GZIP };
 
 // A file that removes itself.
 struct ArquivoTemporario {
@@ -256,12 +256,12 @@ void servir_conexao(int conexao, const ArquivoTemporario& arquivo, Envio envio) 
     }
     std::string cabecalho = "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: "
                             "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet\r\n";
-    if (envio == Envio::em_pedacos) {
+    if (envio == Envio::EM_PEDACOS) {
         cabecalho += "Transfer-Encoding: chunked\r\n";
     } else {
         cabecalho += "Content-Length: " + std::to_string(arquivo.tamanho) + "\r\n";
     }
-    if (envio == Envio::gzip) {
+    if (envio == Envio::GZIP) {
         cabecalho += "Content-Encoding: gzip\r\n";
     }
     cabecalho += "\r\n";
@@ -274,7 +274,7 @@ void servir_conexao(int conexao, const ArquivoTemporario& arquivo, Envio envio) 
             break;
         }
         const std::string_view pedaco(buffer, static_cast<std::size_t>(n));
-        if (envio == Envio::em_pedacos) {
+        if (envio == Envio::EM_PEDACOS) {
             char tamanho[32];
             std::snprintf(tamanho, sizeof tamanho, "%zx\r\n", pedaco.size());
             ok = escrever_tudo(conexao, tamanho) && escrever_tudo(conexao, pedaco) &&
@@ -283,7 +283,7 @@ void servir_conexao(int conexao, const ArquivoTemporario& arquivo, Envio envio) 
             ok = escrever_tudo(conexao, pedaco);
         }
     }
-    if (ok && envio == Envio::em_pedacos) {
+    if (ok && envio == Envio::EM_PEDACOS) {
         escrever_tudo(conexao, "0\r\n\r\n");
     }
     if (fd >= 0) {
@@ -470,7 +470,7 @@ void BM_memoria_da_carga(benchmark::State& estado, const char* modo, const std::
         estado.SkipWithError("não foi possível montar a planilha dentro do limite do download");
         return;
     }
-    const ArquivoTemporario& arquivo = envio == Envio::gzip ? c->comprimido : c->cru;
+    const ArquivoTemporario& arquivo = envio == Envio::GZIP ? c->comprimido : c->cru;
     Medida medida;
     for (auto _ : estado) {
         medida = medir(modo, arquivo, envio, vezes, intervalo_ms);
@@ -493,9 +493,9 @@ void BM_memoria_da_carga(benchmark::State& estado, const char* modo, const std::
 }
 
 void registrar() {
-    const std::pair<const char*, Envio> envios[] = {{"com_tamanho", Envio::com_tamanho},
-                                                    {"em_pedacos", Envio::em_pedacos},
-                                                    {"gzip", Envio::gzip}};
+    const std::pair<const char*, Envio> envios[] = {{"com_tamanho", Envio::COM_TAMANHO},
+                                                    {"em_pedacos", Envio::EM_PEDACOS},
+                                                    {"gzip", Envio::GZIP}};
     for (const char* modo : {"nua", "janela"}) {
         for (const char* nome : {"xfd1_a1200", "elementos_vazios", "densa_50mb", "pior_caso_50mb",
                                  "servico_real_20000"}) {
@@ -516,7 +516,7 @@ void registrar() {
             benchmark::RegisterBenchmark(
                 ("BM_memoria_da_carga/" + std::string(modo) + "/" + nome + "/com_tamanho").c_str(),
                 [modo, nome](benchmark::State& estado) {
-                    BM_memoria_da_carga(estado, modo, nome, Envio::com_tamanho, 1);
+                    BM_memoria_da_carga(estado, modo, nome, Envio::COM_TAMANHO, 1);
                 })
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
@@ -526,7 +526,7 @@ void registrar() {
             benchmark::RegisterBenchmark(
                 ("BM_memoria_da_recarga/" + std::string(modo) + "/" + nome + "/em_pedacos").c_str(),
                 [modo, nome](benchmark::State& estado) {
-                    BM_memoria_da_carga(estado, modo, nome, Envio::em_pedacos, 2);
+                    BM_memoria_da_carga(estado, modo, nome, Envio::EM_PEDACOS, 2);
                 })
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
@@ -541,7 +541,7 @@ void registrar() {
                                              .c_str(),
                                          [nome, intervalo](benchmark::State& estado) {
                                              BM_memoria_da_carga(estado, "janela", nome,
-                                                                 Envio::com_tamanho, 5, intervalo);
+                                                                 Envio::COM_TAMANHO, 5, intervalo);
                                          })
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
-#include "conferidor.h"
+#include "check/conferidor.h"
 #include "historicos.h"
+#include "history/carga.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,7 @@ const TabelaHistorico& historico_padrao() {
 
 void BM_conferir_jogo(benchmark::State& state) {
     const auto& tabela = historico_padrao();
-    const auto indice = montar_indice(tabela, detectar_colunas(tabela));
+    const auto indice = resumir_historico(tabela, detectar_colunas(tabela)).indice;
     const std::string entrada = "01 02 03 04 05 06 07 08 09 10 11 12 13 14 15";
     for (auto _ : state) {
         auto texto = conferir_jogo(entrada, tabela, indice);
@@ -29,7 +30,7 @@ BENCHMARK(BM_conferir_jogo)->Unit(benchmark::kMicrosecond);
 // Every draw qualifies: 3,500 lines, each with its draw number read.
 void BM_conferir_todas_as_25(benchmark::State& state) {
     const auto& tabela = historico_padrao();
-    const auto indice = montar_indice(tabela, detectar_colunas(tabela));
+    const auto indice = resumir_historico(tabela, detectar_colunas(tabela)).indice;
     std::string entrada;
     for (int k = 1; k <= 25; ++k) {
         entrada += std::to_string(k) + " ";
@@ -41,15 +42,16 @@ void BM_conferir_todas_as_25(benchmark::State& state) {
 }
 BENCHMARK(BM_conferir_todas_as_25)->Unit(benchmark::kMicrosecond);
 
-void BM_montar_indice(benchmark::State& state) {
+// The summary and both lookups, the checker's index among them, as a load builds them.
+void BM_resumir_historico(benchmark::State& state) {
     const auto& tabela = historico_padrao();
     const auto colunas = detectar_colunas(tabela);
     for (auto _ : state) {
-        auto indice = montar_indice(tabela, colunas);
-        benchmark::DoNotOptimize(indice);
+        auto resumo = resumir_historico(tabela, colunas);
+        benchmark::DoNotOptimize(resumo);
     }
 }
-BENCHMARK(BM_montar_indice)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_resumir_historico)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "gerador.h"
 #include "historicos.h"
+#include "history/carga.h"
 #include "listagem.h"
 
 #include <benchmark/benchmark.h>
@@ -30,7 +31,7 @@ const std::vector<std::string>& colunas_padrao() {
 void BM_pressionar_gerar(benchmark::State& state) {
     MotorAleatorio motor(1);
     for (auto _ : state) {
-        const auto sorteios = montar_sorteios(historico_padrao(), colunas_padrao());
+        const auto sorteios = resumir_historico(historico_padrao(), colunas_padrao()).sorteios;
         auto resultado = gerar_jogos({10000, 15, 8, true}, sorteios, motor);
         benchmark::DoNotOptimize(resultado);
     }
@@ -38,7 +39,7 @@ void BM_pressionar_gerar(benchmark::State& state) {
 BENCHMARK(BM_pressionar_gerar)->Unit(benchmark::kMicrosecond);
 
 void BM_gerar_jogos(benchmark::State& state) {
-    const auto sorteios = montar_sorteios(historico_padrao(), colunas_padrao());
+    const auto sorteios = resumir_historico(historico_padrao(), colunas_padrao()).sorteios;
     MotorAleatorio motor(1);
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -50,7 +51,7 @@ BENCHMARK(BM_gerar_jogos)->Arg(15)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 void BM_montar_sorteios(benchmark::State& state) {
     for (auto _ : state) {
-        auto sorteios = montar_sorteios(historico_padrao(), colunas_padrao());
+        auto sorteios = resumir_historico(historico_padrao(), colunas_padrao()).sorteios;
         benchmark::DoNotOptimize(sorteios);
     }
 }
@@ -81,7 +82,8 @@ BENCHMARK(BM_texto_listagem)->Unit(benchmark::kMicrosecond);
 // The draws of the benchmark's history, one line of numbers each, for the Python yardstick.
 bool escrever_historico(const char* caminho) {
     std::ofstream saida(caminho);
-    for (Mascara mascara : montar_indice(historico_padrao(), colunas_padrao()).mascaras) {
+    for (Mascara mascara :
+         resumir_historico(historico_padrao(), colunas_padrao()).indice.mascaras) {
         for (; mascara != 0; mascara &= mascara - 1) {
             saida << std::countr_zero(mascara) + 1 << (std::has_single_bit(mascara) ? "\n" : " ");
         }

@@ -1,8 +1,8 @@
 // The workbook reader: the time from the bytes of the official workbook (3,500 draws, 32
 // columns) to the finished table, and the peak memory of a read of each hostile workbook.
 
-#include "fonte_resultados.h"
-#include "leitor_xlsx.h"
+#include "history/fonte_resultados.h"
+#include "history/xlsx/leitor_xlsx.h"
 #include "memoria_processo.h"
 #include "planilhas_teste.h"
 

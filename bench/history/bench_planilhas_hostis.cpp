@@ -4,9 +4,9 @@
 // BM_intervalo_da_parada gives, for each, the longest stretch between two looks at the stop
 // request, which bounds how long a stop waits once the answer is in.
 
-#include "carga.h"
-#include "fonte_resultados.h"
-#include "leitor_xlsx.h"
+#include "history/carga.h"
+#include "history/fonte_resultados.h"
+#include "history/xlsx/leitor_xlsx.h"
 #include "planilhas_teste.h"
 
 #include <benchmark/benchmark.h>
@@ -97,15 +97,15 @@ void BM_carga_hostil(benchmark::State& estado, const std::string& caso) {
 
 const char* nome_da_etapa(quinzola::EtapaCarga etapa) {
     switch (etapa) {
-    case quinzola::EtapaCarga::download:
+    case quinzola::EtapaCarga::DOWNLOAD:
         return "download";
-    case quinzola::EtapaCarga::descompressao:
+    case quinzola::EtapaCarga::DESCOMPRESSAO:
         return "descompressão";
-    case quinzola::EtapaCarga::leitura:
+    case quinzola::EtapaCarga::LEITURA:
         return "leitura";
-    case quinzola::EtapaCarga::deteccao:
+    case quinzola::EtapaCarga::DETECCAO:
         return "detecção";
-    case quinzola::EtapaCarga::resumo:
+    case quinzola::EtapaCarga::RESUMO:
         return "resumo";
     }
     return "?";
@@ -136,7 +136,7 @@ void BM_intervalo_da_parada(benchmark::State& estado, const std::string& caso) {
         const quinzola::Parada parada(std::stop_token(), ver);
         FonteDeBytes fonte(bytes, &parada);
         quinzola::ResultadoCarga resultado = quinzola::carregar_dados(fonte, parada);
-        ver(quinzola::EtapaCarga::resumo);
+        ver(quinzola::EtapaCarga::RESUMO);
         benchmark::DoNotOptimize(resultado);
     }
     estado.counters["maior_intervalo_ms"] = maior_ms;

@@ -1,6 +1,6 @@
 #include "dialogo_salvar.h"
 #include "gerador_quinzola.h"
-#include "leitor_xlsx.h"
+#include "history/xlsx/leitor_xlsx.h"
 #include "planilhas_teste.h"
 #include "recursos.h"
 #include "tema.h"
@@ -703,7 +703,7 @@ void TesteJanela::parada_durante_leitura_lenta() {
     auto fonte = std::make_shared<FonteRoteirizada>();
     fonte->enfileirar([&](std::stop_token parar) {
         const Parada lenta(parar, [&](EtapaCarga etapa) {
-            if (etapa != EtapaCarga::leitura || leitura.lendo.exchange(true)) {
+            if (etapa != EtapaCarga::LEITURA || leitura.lendo.exchange(true)) {
                 return;
             }
             std::unique_lock trava(leitura.mutex);

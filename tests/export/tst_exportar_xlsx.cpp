@@ -1,7 +1,7 @@
 #include "apoio_exportar.h"
 #include "exportar.h"
-#include "fonte_resultados.h"
-#include "leitor_xlsx.h"
+#include "history/fonte_resultados.h"
+#include "history/xlsx/leitor_xlsx.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

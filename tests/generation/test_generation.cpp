@@ -1,4 +1,5 @@
 #include "gerador.h"
+#include "history/carga.h"
 #include "leituras.h"
 #include "listagem.h"
 
@@ -244,7 +245,7 @@ void TesteGeracao::sorteios() {
     QFETCH(bool, entra);
     QFETCH(uint, mascara);
     const auto tabela = tabela_de(15, {celulas});
-    const auto sorteios = montar_sorteios(tabela, detectar_colunas(tabela));
+    const auto sorteios = resumir_historico(tabela, detectar_colunas(tabela)).sorteios;
     if (entra) {
         QCOMPARE(sorteios.mascaras.size(), std::size_t{1});
         QCOMPARE(*sorteios.mascaras.begin(), Mascara{mascara});
@@ -257,15 +258,17 @@ void TesteGeracao::sorteios_varias_linhas() {
     const auto tabela =
         tabela_de(15, {de_um_a(15), com(de_um_a(14), std::string("15")), de_um_a(15),
                        numeros({11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25})});
-    const auto sorteios = montar_sorteios(tabela, detectar_colunas(tabela));
+    const auto sorteios = resumir_historico(tabela, detectar_colunas(tabela)).sorteios;
     QCOMPARE(sorteios.mascaras.size(), std::size_t{2});
     QVERIFY(sorteios.mascaras.contains(0x7FFFu));
     QVERIFY(sorteios.mascaras.contains(0x1FFFC00u));
 
     // Only the named columns count: the draw-number and date columns are not number cells.
-    const auto so_quatorze = montar_sorteios(
-        tabela, {"Bola1", "Bola2", "Bola3", "Bola4", "Bola5", "Bola6", "Bola7", "Bola8", "Bola9",
-                 "Bola10", "Bola11", "Bola12", "Bola13", "Bola14", "Inexistente"});
+    const auto so_quatorze =
+        resumir_historico(tabela, {"Bola1", "Bola2", "Bola3", "Bola4", "Bola5", "Bola6", "Bola7",
+                                   "Bola8", "Bola9", "Bola10", "Bola11", "Bola12", "Bola13",
+                                   "Bola14", "Inexistente"})
+            .sorteios;
     QVERIFY(so_quatorze.mascaras.contains(0x3FFFu));
     QVERIFY(!so_quatorze.mascaras.contains(0x7FFFu));
 }
@@ -773,7 +776,7 @@ void TesteGeracao::filtro() {
         linhas.push_back(std::move(celulas));
     }
     const auto tabela = tabela_de(n + (coluna_a_mais ? 1 : 0), linhas);
-    const auto sorteios = montar_sorteios(tabela, detectar_colunas(tabela));
+    const auto sorteios = resumir_historico(tabela, detectar_colunas(tabela)).sorteios;
 
     // Same seed, same candidates: a blocked first half is replaced by the bets that followed it.
     MotorAleatorio segundo(semente);
@@ -799,7 +802,7 @@ void TesteGeracao::filtro_historico_grande() {
         linhas.push_back(std::move(celulas));
     }
     const auto tabela = tabela_de(15, linhas);
-    const auto sorteios = montar_sorteios(tabela, detectar_colunas(tabela));
+    const auto sorteios = resumir_historico(tabela, detectar_colunas(tabela)).sorteios;
     std::unordered_set<Mascara> passados;
     for (const auto& linha : linhas) {
         Mascara m = 0;

@@ -2,7 +2,7 @@
 
 // Small Qt views of table values, so comparisons in the history tests print readably.
 
-#include "tabela.h"
+#include "history/tabela.h"
 
 #include <QString>
 #include <QStringList>

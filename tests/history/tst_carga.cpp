@@ -1,8 +1,8 @@
 #include "apoio_qt.h"
-#include "carga.h"
-#include "fonte_resultados.h"
 #include "historicos.h"
-#include "leitor_xlsx.h"
+#include "history/carga.h"
+#include "history/fonte_resultados.h"
+#include "history/xlsx/leitor_xlsx.h"
 #include "planilhas_teste.h"
 
 #include <QtTest>
@@ -259,8 +259,9 @@ void TesteCarga::dezenas_frequentes() {
     QFETCH(Linhas, linhas);
     QFETCH(QStringList, esperadas);
     const auto tabela = tabela_de_bolas(linhas);
-    QCOMPARE(lista(quinzola::dezenas_frequentes(tabela, quinzola::detectar_colunas(tabela))),
-             esperadas);
+    QCOMPARE(
+        lista(quinzola::resumir_historico(tabela, quinzola::detectar_colunas(tabela)).frequentes),
+        esperadas);
 }
 
 void TesteCarga::linhas_mais_curtas_que_as_colunas() {
@@ -268,8 +269,9 @@ void TesteCarga::linhas_mais_curtas_que_as_colunas() {
     TabelaHistorico tabela;
     tabela.colunas = {"Bola1", "Bola2", "Bola3"};
     tabela.linhas = {{4.0}, {4.0, 9.0}, {}};
-    QCOMPARE(lista(quinzola::dezenas_frequentes(tabela, quinzola::detectar_colunas(tabela))),
-             (QStringList{"4", "9"}));
+    QCOMPARE(
+        lista(quinzola::resumir_historico(tabela, quinzola::detectar_colunas(tabela)).frequentes),
+        (QStringList{"4", "9"}));
 }
 
 void TesteCarga::resumo_de_250_concursos() {
@@ -389,11 +391,11 @@ void TesteCarga::consultas_da_carga() {
     QVERIFY(sucesso);
     // The record's lookups answer like ones built afresh from the table it carries.
     const auto colunas = quinzola::detectar_colunas(tabela);
-    const auto sorteios = quinzola::montar_sorteios(tabela, colunas);
-    const auto indice = quinzola::montar_indice(tabela, colunas);
-    QVERIFY(sucesso->sorteios.mascaras == sorteios.mascaras);
-    QVERIFY(sucesso->indice == indice);
-    QCOMPARE(lista(sucesso->frequentes), lista(quinzola::dezenas_frequentes(tabela, colunas)));
+    const auto resumo = quinzola::resumir_historico(tabela, colunas);
+    QCOMPARE(lista(sucesso->colunas), lista(colunas));
+    QVERIFY(sucesso->sorteios.mascaras == resumo.sorteios.mascaras);
+    QVERIFY(sucesso->indice == resumo.indice);
+    QCOMPARE(lista(sucesso->frequentes), lista(resumo.frequentes));
     QCOMPARE(sucesso->indice.mascaras.size(), tabela.num_linhas());
 }
 
@@ -412,8 +414,9 @@ void TesteCarga::caminhos_iguais_ao_modelo() {
     const auto colunas = quinzola::detectar_colunas(tabela);
     const auto indices = quinzola::indices_colunas(tabela, colunas);
     QCOMPARE(indices.size(), std::size_t{15});
-    const auto sorteios = quinzola::montar_sorteios(tabela, colunas);
-    const auto indice = quinzola::montar_indice(tabela, colunas);
+    const auto resumo = quinzola::resumir_historico(tabela, colunas);
+    const auto& sorteios = resumo.sorteios;
+    const auto& indice = resumo.indice;
     QCOMPARE(indice.mascaras.size(), tabela.num_linhas());
 
     // A typed bet with members out of range too, as the checker allows.
@@ -492,8 +495,7 @@ void TesteCarga::caminhos_iguais_ao_modelo() {
     QCOMPARE(extra, indice.linhas_com_fora_da_faixa());
     QCOMPARE(std::set<quinzola::Mascara>(sorteios.mascaras.begin(), sorteios.mascaras.end()),
              iguais_no_modelo);
-    QCOMPARE(lista(quinzola::dezenas_frequentes(tabela, colunas)),
-             modelo::frequentes(tabela, indices));
+    QCOMPARE(lista(resumo.frequentes), modelo::frequentes(tabela, indices));
     // Each table must exercise both answers of the exact set where it can.
     QVERIFY(exatas > 0);
     QVERIFY(!ruidoso || sem_exata > 0);
@@ -504,11 +506,11 @@ Q_DECLARE_METATYPE(quinzola::EtapaCarga)
 
 void TesteCarga::parada_em_cada_etapa_data() {
     QTest::addColumn<quinzola::EtapaCarga>("etapa");
-    QTest::newRow("antes do download") << quinzola::EtapaCarga::download;
-    QTest::newRow("descompressão") << quinzola::EtapaCarga::descompressao;
-    QTest::newRow("leitura") << quinzola::EtapaCarga::leitura;
-    QTest::newRow("detecção") << quinzola::EtapaCarga::deteccao;
-    QTest::newRow("resumo e consultas") << quinzola::EtapaCarga::resumo;
+    QTest::newRow("antes do download") << quinzola::EtapaCarga::DOWNLOAD;
+    QTest::newRow("descompressão") << quinzola::EtapaCarga::DESCOMPRESSAO;
+    QTest::newRow("leitura") << quinzola::EtapaCarga::LEITURA;
+    QTest::newRow("detecção") << quinzola::EtapaCarga::DETECCAO;
+    QTest::newRow("resumo e consultas") << quinzola::EtapaCarga::RESUMO;
 }
 
 void TesteCarga::parada_em_cada_etapa() {
@@ -538,7 +540,7 @@ void TesteCarga::parada_em_cada_etapa() {
     QVERIFY(std::find(vistas.begin(), vistas.end(), etapa) != vistas.end());
     QCOMPARE(vistas.back(), etapa);
     QCOMPARE(depois_da_parada, 0);
-    QCOMPARE(fonte.chamadas, etapa == quinzola::EtapaCarga::download ? 0 : 1);
+    QCOMPARE(fonte.chamadas, etapa == quinzola::EtapaCarga::DOWNLOAD ? 0 : 1);
 }
 
 void TesteCarga::parada_vence_o_desfecho_da_fonte_data() {

@@ -1,6 +1,7 @@
 #include "apoio_qt.h"
-#include "fonte_resultados.h"
-#include "leitor_xlsx.h"
+#include "common/texto.h"
+#include "history/fonte_resultados.h"
+#include "history/xlsx/leitor_xlsx.h"
 #include "planilhas_teste.h"
 
 #include <QtTest>
@@ -804,7 +805,8 @@ void TesteLeitorXlsx::mensagens_curtas() {
     QVERIFY2(mensagem.contains(inicio_do_trecho), qPrintable(mensagem));
     // The piece quoted is cut where marked, and the whole message fits a short box.
     QVERIFY2(mensagem.contains(QString::fromUtf8("…")), qPrintable(mensagem));
-    QVERIFY2(mensagem.toUtf8().size() <= 280, qPrintable(mensagem));
+    QVERIFY2(quinzola::contar_caracteres(mensagem.toStdString()) <= quinzola::MAX_MENSAGEM,
+             qPrintable(mensagem));
     QVERIFY2(!mensagem.contains(QChar::ReplacementCharacter), qPrintable(mensagem));
 }
 

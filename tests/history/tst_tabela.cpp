@@ -1,5 +1,5 @@
 #include "apoio_qt.h"
-#include "tabela.h"
+#include "history/tabela.h"
 
 #include <QtTest>
 
@@ -363,9 +363,10 @@ void TesteTabela::numero_concurso() {
     for (int i = 0; i < 4; ++i) {
         tabela.linhas.push_back({std::string("x"), i == 3 ? celula : Celula(99.0), 1.0});
     }
-    const Celula lido = quinzola::numero_concurso(tabela, 3);
+    const Celula lido = quinzola::numero_concurso(tabela, 3, quinzola::coluna_concurso(tabela));
     QVERIFY2(lido == esperado, qPrintable(descrever(lido) + " != " + descrever(esperado)));
-    const auto lido_inteiro = quinzola::numero_concurso_inteiro(tabela, 3);
+    const auto lido_inteiro =
+        quinzola::numero_concurso_inteiro(tabela, 3, quinzola::coluna_concurso(tabela));
     QCOMPARE(descrever(lido_inteiro), descrever(inteiro));
 }
 
@@ -432,7 +433,9 @@ void TesteTabela::rotulo_por_posicao_ou_dado() {
     QCOMPARE(tabela.rotulo(2), 2LL);
     tabela.rotulos = std::vector<long long>{100, 200, 300};
     QCOMPARE(tabela.rotulo(2), 300LL);
-    QCOMPARE(std::get<double>(quinzola::numero_concurso(tabela, 1)), 200.0);
+    QCOMPARE(
+        std::get<double>(quinzola::numero_concurso(tabela, 1, quinzola::coluna_concurso(tabela))),
+        200.0);
 }
 
 QTEST_APPLESS_MAIN(TesteTabela)

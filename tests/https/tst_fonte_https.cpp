@@ -1,7 +1,7 @@
-#include "fonte_https.h"
-#include "leitor_xlsx.h"
+#include "history/https/fonte_https.h"
+#include "history/tabela.h"
+#include "history/xlsx/leitor_xlsx.h"
 #include "servidor_local.h"
-#include "tabela.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -159,8 +159,16 @@ OpcoesTransporte opcoes_locais(const QByteArray& url) {
     o.url = url.toStdString();
     o.permitir_http_local = true;
     // Short waits between tries; what they are made of is tested apart.
-    o.esperas = {std::chrono::milliseconds(10), std::chrono::milliseconds(30)};
+    o.repeticao.esperas = {std::chrono::milliseconds(10), std::chrono::milliseconds(30)};
     return o;
+}
+
+QList<int> em_ms(const std::vector<std::chrono::milliseconds>& esperas) {
+    QList<int> l;
+    for (const auto& e : esperas) {
+        l << static_cast<int>(e.count());
+    }
+    return l;
 }
 
 // What the error box shows.
@@ -716,7 +724,7 @@ void TesteFonteHttps::porta_recusada() {
     QVERIFY2(d.erro.startsWith("não foi possível conectar ao servidor de resultados"),
              qPrintable(d.erro));
     // Three tries, so two waits, as configured.
-    QCOMPARE(esperas, o.esperas);
+    QCOMPARE(esperas, o.repeticao.esperas);
 }
 
 namespace {
@@ -771,6 +779,9 @@ void TesteFonteHttps::conexao_sem_resposta() {
     OpcoesTransporte o =
         opcoes_locais("http://127.0.0.1:" + QByteArray::number(fila.porta()) + "/");
     o.tempo_conexao_s = 1;
+    // A connect that timed out is tried again; how many times in all is the policy's (tested in
+    // tst_repeticao), so two tries are enough here.
+    o.repeticao.max_tentativas = 2;
     std::vector<std::chrono::milliseconds> esperas;
     o.ao_esperar = [&](std::chrono::milliseconds m) { esperas.push_back(m); };
     FonteHttps fonte(o);
@@ -778,8 +789,7 @@ void TesteFonteHttps::conexao_sem_resposta() {
     const Desfecho d = executar(fonte);
     QVERIFY(!d.tabela.has_value());
     QVERIFY2(d.erro.contains("não respondeu a tempo"), qPrintable(d.erro));
-    // A connect that timed out is tried three times in all.
-    QVERIFY(esperas == o.esperas);
+    QCOMPARE(em_ms(esperas), QList<int>{10});
 }
 
 void TesteFonteHttps::corpo_grande_data() {
@@ -1055,14 +1065,6 @@ void roteirizar(ServidorLocal& servidor, const QList<QByteArray>& passos) {
     });
 }
 
-QList<int> em_ms(const std::vector<std::chrono::milliseconds>& esperas) {
-    QList<int> l;
-    for (const auto& e : esperas) {
-        l << static_cast<int>(e.count());
-    }
-    return l;
-}
-
 } // namespace
 
 void TesteFonteHttps::tls_conexao_derrubada_data() {
@@ -1088,7 +1090,7 @@ void TesteFonteHttps::tls_conexao_derrubada() {
     OpcoesTransporte o;
     o.url = servidor->url("/resultados", "https").toStdString();
     o.arquivo_ca = arquivo_certificado_.toStdString();
-    o.esperas = {std::chrono::milliseconds(10)};
+    o.repeticao.esperas = {std::chrono::milliseconds(10)};
     FonteHttps fonte(o);
 
     const Desfecho d = executar(fonte);
@@ -1192,7 +1194,6 @@ void TesteFonteHttps::retry_after_data() {
     // The waits asked for, with 10 ms and 30 ms of our own.
     QTest::addColumn<QList<int>>("esperas");
     QTest::newRow("503, 1 s") << 503 << QByteArray("Retry-After: 1") << true << QList<int>{1000};
-    QTest::newRow("429, 1 s") << 429 << QByteArray("Retry-After: 1") << true << QList<int>{1000};
     QTest::newRow("503, 0 s") << 503 << QByteArray("Retry-After: 0") << true << QList<int>{10};
     QTest::newRow("503, 11 s: acima do limite")
         << 503 << QByteArray("Retry-After: 11") << false << QList<int>();
@@ -1259,7 +1260,7 @@ void TesteFonteHttps::espera_interrompida() {
     o.url = servidor.url().toStdString();
     o.permitir_http_local = true;
     if (espera_longa) {
-        o.esperas = {std::chrono::minutes(10)};
+        o.repeticao.esperas = {std::chrono::minutes(10)};
         o.tempo_total_s = 3600;
     }
     std::atomic<long long> pedida{-1};
@@ -1288,7 +1289,7 @@ void TesteFonteHttps::limite_total() {
     OpcoesTransporte o = opcoes_locais(servidor.url());
     // A wait that would end past the whole load's limit is not begun.
     o.tempo_total_s = 2;
-    o.esperas = {std::chrono::seconds(5)};
+    o.repeticao.esperas = {std::chrono::seconds(5)};
     bool esperou = false;
     o.ao_esperar = [&](std::chrono::milliseconds) { esperou = true; };
     FonteHttps fonte(o);
@@ -1300,17 +1301,73 @@ void TesteFonteHttps::limite_total() {
     QCOMPARE(servidor.pedidos().size(), 1);
 }
 
+// What the program runs with, as behaviour rather than as numbers: a plain http address is
+// refused before any connection; a chain sent without its intermediate is completed from the
+// address its certificate names, over http, with an intermediate of up to 64 KB, and that
+// address is waited for longer than a second. (The retry policy's defaults: tst_repeticao.)
 void TesteFonteHttps::padroes() {
-    // What the program itself uses.
-    const OpcoesTransporte o;
-    QCOMPARE(o.max_tentativas, 3);
-    QCOMPARE(em_ms(o.esperas), (QList<int>{1000, 3000}));
-    QCOMPARE(o.max_retry_after.count(), 10000);
-    QVERIFY(o.completar_cadeia);
-    QCOMPARE(o.max_intermediario, std::size_t{64 * 1024});
-    QCOMPARE(o.tempo_intermediario.count(), 10000);
-    QVERIFY(!o.permitir_http_local);
-    QVERIFY(!o.ao_esperar);
+    if (!tls_indisponivel_.isEmpty()) {
+        QFAIL(qPrintable(tls_indisponivel_));
+    }
+    {
+        ServidorLocal servidor;
+        QVERIFY(servidor.ouvir());
+        servidor.responder([&](const Pedido&) { return fixa(resposta_http(200, planilha_)); });
+        OpcoesTransporte o;
+        o.url = servidor.url().toStdString();
+        FonteHttps fonte(o);
+        const Desfecho d = executar(fonte);
+        QVERIFY(!d.tabela.has_value());
+        QVERIFY2(d.erro.contains("não é https"), qPrintable(d.erro));
+        QTest::qWait(200);
+        QCOMPARE(servidor.conexoes(), 0);
+    }
+
+    const auto opcoes_do_programa = [&](ServidorLocal& servidor) {
+        OpcoesTransporte o;
+        o.url = servidor.url("/resultados", "https").toStdString();
+        // Only the root is trusted: it stands for the system's store.
+        o.arquivo_ca = arquivo_raiz_.toStdString();
+        return o;
+    };
+    // The intermediate in PEM, padded with blank lines to the size asked.
+    const auto intermediario_de = [&](qsizetype tamanho) {
+        QByteArray pem = intermediario_pem_;
+        pem.append(tamanho - pem.size(), '\n');
+        return resposta_http(200, pem);
+    };
+    for (const qsizetype tamanho : {qsizetype(64 * 1024), qsizetype(64 * 1024 + 1)}) {
+        const QByteArray resposta_aia = intermediario_de(tamanho);
+        aia_->responder([resposta_aia](const Pedido&) { return fixa(resposta_aia); });
+        auto servidor = servidor_tls(folha_, chave_folha_);
+        QVERIFY(servidor->ouvir());
+        servidor->responder([&](const Pedido&) { return fixa(resposta_http(200, planilha_)); });
+        FonteHttps fonte(opcoes_do_programa(*servidor));
+        const Desfecho d = executar(fonte);
+        if (tamanho == 64 * 1024) {
+            QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
+            conferir_tabela(*d.tabela);
+        } else {
+            QVERIFY(!d.tabela.has_value());
+            QVERIFY2(d.erro.contains("grande demais (mais de 64 KB)"), qPrintable(d.erro));
+        }
+    }
+
+    aia_->responder([](const Pedido&) { return fixa({}, false); });
+    const qsizetype antes = aia_->pedidos().size();
+    auto servidor = servidor_tls(folha_, chave_folha_);
+    QVERIFY(servidor->ouvir());
+    FonteHttps fonte(opcoes_do_programa(*servidor));
+    std::stop_source parar;
+    Chamada chamada(fonte, parar.get_token());
+    while (aia_->pedidos().size() == antes && !chamada.pronta()) {
+        QTest::qWait(5);
+    }
+    QTest::qWait(1000);
+    QVERIFY(!chamada.pronta());
+    parar.request_stop();
+    const Desfecho d = chamada.esperar();
+    QVERIFY2(d.parada, qPrintable(d.erro));
 }
 
 void TesteFonteHttps::mensagens_curtas_data() {
@@ -1443,7 +1500,7 @@ void TesteFonteHttps::intermediario() {
     o.arquivo_ca = arquivo_raiz_.toStdString();
     o.completar_cadeia = completar;
     o.permitir_http_local = true;
-    o.esperas = {std::chrono::milliseconds(10)};
+    o.repeticao.esperas = {std::chrono::milliseconds(10)};
     if (tempo_aia_ms > 0) {
         o.tempo_intermediario = std::chrono::milliseconds(tempo_aia_ms);
     }

@@ -3,7 +3,7 @@
 // Fixture workbooks for the history tests and the reader's benchmark, built in memory (through
 // temporary files).
 
-#include "tabela.h"
+#include "history/tabela.h"
 
 #include <cstddef>
 #include <optional>

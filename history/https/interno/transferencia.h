@@ -1,0 +1,91 @@
+#pragma once
+
+// One libcurl transfer, the main GET or the fetch of an intermediate certificate: its options,
+// its callbacks, and what it ended with. Driven through a multi handle, so that a stop request
+// ends it within ESPERA_MAXIMA_MS; no exception crosses libcurl.
+
+#include "common/liberador.h"
+#include "history/fonte_resultados.h"
+#include "history/https/fonte_https.h"
+#include "history/https/repeticao.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstddef>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+namespace quinzola {
+
+using Relogio = std::chrono::steady_clock;
+
+// The longest libcurl waits between looks at the stop request; a stop also wakes it at once.
+inline constexpr int ESPERA_MAXIMA_MS = 100;
+
+struct Transferencia {
+    CURL* easy = nullptr;
+    std::stop_token parar;
+    std::string corpo;
+    std::size_t max_corpo = 0;
+    // The main GET stops as soon as a 200 turns out to be a web page.
+    bool recusar_pagina = false;
+    bool so_local = false;
+
+    CURLcode rc = CURLE_OK;
+    long status = 0;
+    std::string motivo;
+    std::string tipo;
+    // The body arrives compressed, so its announced length is not what it inflates to.
+    bool codificada = false;
+    curl_off_t retry_after = 0;
+    long erro_so = 0;
+    bool conectou = false;
+    bool grande_demais = false;
+    bool nao_local = false;
+    bool pagina = false;
+    // Why the server's certificate was refused before the request went out.
+    std::string certificado_recusado;
+    // Set when one of our callbacks failed inside libcurl (no memory for the body), which then
+    // ended the transfer: the message the player reads.
+    std::string_view falha_no_retorno;
+    // The transfer was ended by a stop request.
+    bool parada = false;
+    char erro[CURL_ERROR_SIZE] = {};
+
+    // Ended by a stop request; a transfer that ended by itself reports its own outcome.
+    bool cancelada() const;
+};
+
+// Once per process.
+void iniciar_curl();
+
+// The scheme is checked before any connection, so a refused address never reaches the network.
+void conferir_url(const std::string& url, bool permitir_http);
+
+// What is left until `prazo`, at least 1 ms (libcurl reads 0 as no limit).
+long ms_restantes(Relogio::time_point prazo);
+
+Posse<CURL, curl_easy_cleanup> nova_conexao();
+
+// Sets one option; throws ErroFonte when libcurl refuses it.
+template <typename T> void definir(CURL* easy, CURLoption opcao, T valor) {
+    const CURLcode rc = curl_easy_setopt(easy, opcao, valor);
+    if (rc != CURLE_OK) {
+        throw ErroFonte(std::string("não foi possível configurar a conexão (") +
+                        curl_easy_strerror(rc) + ")");
+    }
+}
+
+// Options every transfer shares: verification always on, the limits, the callbacks, the stop.
+void configurar(CURL* e, Transferencia& t, const OpcoesTransporte& o, const std::string& url,
+                const char* protocolos, long maximo_ms);
+
+// Runs the transfer to its end and notes what it ended with in `t`.
+void executar(CURL* e, Transferencia& t);
+
+// What the retry policy is told of a try that did not bring the workbook.
+DesfechoTentativa desfecho_da_tentativa(const Transferencia& t);
+
+} // namespace quinzola

@@ -1,0 +1,270 @@
+#include "xlsx_celulas.h"
+
+#include "history/xlsx/leitor_xlsx.h"
+#include "xlsx_comum.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace quinzola::xlsx {
+
+using Evento = LeitorXml::Evento;
+
+void anexar_texto(LeitorXml& xml, std::string& saida) {
+    const std::size_t profundidade = xml.profundidade();
+    for (;;) {
+        const Evento evento = xml.proximo();
+        if (evento == Evento::TEXTO) {
+            saida.append(xml.texto());
+        } else if (evento == Evento::INICIO) {
+            xml.pular_elemento();
+        } else if (xml.profundidade() < profundidade) {
+            return;
+        }
+    }
+}
+
+void anexar_texto_rico(LeitorXml& xml, std::string& saida) {
+    const std::size_t profundidade = xml.profundidade();
+    const std::size_t desde = saida.size();
+    while (xml.proximo_filho(profundidade)) {
+        if (xml.nome() == "t") {
+            anexar_texto(xml, saida);
+        } else if (xml.nome() == "r") {
+            while (xml.proximo_filho(profundidade + 1)) {
+                if (xml.nome() == "t") {
+                    anexar_texto(xml, saida);
+                } else {
+                    xml.pular_elemento();
+                }
+            }
+        } else {
+            xml.pular_elemento();
+        }
+    }
+    decodificar_escapes(saida, desde);
+    if (saida.size() - desde >= TEXTO_LONGO_XML) {
+        xml.parada().verificar(EtapaCarga::LEITURA);
+    }
+}
+
+TextosCompartilhados ler_textos_compartilhados(std::string texto, std::string_view nome,
+                                               const Parada& parada) {
+    LeitorXml xml(texto, nome, parada);
+    TextosCompartilhados textos;
+    for (auto evento = xml.proximo(); evento != Evento::FIM_DO_DOCUMENTO; evento = xml.proximo()) {
+        if (evento != Evento::INICIO || xml.profundidade() != 2) {
+            continue;
+        }
+        if (xml.nome() != "si") {
+            xml.pular_elemento();
+            continue;
+        }
+        anexar_texto_rico(xml, textos.dados_);
+        // The texts come from a part no larger than max_parte; this guards the offsets' width.
+        if (textos.dados_.size() > std::numeric_limits<std::uint32_t>::max()) {
+            invalida("textos compartilhados grandes demais");
+        }
+        textos.fins_.push_back(static_cast<std::uint32_t>(textos.dados_.size()));
+    }
+    textos.fins_.shrink_to_fit();
+    return textos;
+}
+
+void decodificar_escapes(std::string& texto, std::size_t desde) {
+    if (texto.find("_x", desde) == std::string::npos) {
+        return;
+    }
+    const auto escape_em = [&](std::size_t i) {
+        return i + 6 < texto.size() && texto[i] == '_' && texto[i + 1] == 'x' &&
+               eh_hex(texto[i + 2]) && eh_hex(texto[i + 3]) && eh_hex(texto[i + 4]) &&
+               eh_hex(texto[i + 5]) && texto[i + 6] == '_';
+    };
+    const auto valor_em = [&](std::size_t i) {
+        char32_t v = 0;
+        for (std::size_t k = i + 2; k < i + 6; ++k) {
+            v = v * 16 + valor_hex(texto[k]);
+        }
+        return v;
+    };
+    // Seven bytes of escape never decode to more than three, nor a pair to more than four, so
+    // the text is rewritten over itself.
+    std::size_t w = desde;
+    std::size_t i = desde;
+    while (i < texto.size()) {
+        if (!escape_em(i)) {
+            texto[w++] = texto[i++];
+            continue;
+        }
+        char32_t cp = valor_em(i);
+        i += 7;
+        if (cp >= 0xD800 && cp <= 0xDBFF && escape_em(i)) {
+            const char32_t baixo = valor_em(i);
+            if (baixo >= 0xDC00 && baixo <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (baixo - 0xDC00);
+                i += 7;
+            }
+        }
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        w += escrever_utf8(cp, texto.data() + w);
+    }
+    texto.resize(w);
+}
+
+std::optional<std::size_t> ler_indice(std::string_view texto, std::size_t maximo) {
+    std::size_t i = 0;
+    while (i < texto.size() && texto[i] == ' ') {
+        ++i;
+    }
+    if (i == texto.size() || !eh_digito(texto[i])) {
+        return std::nullopt;
+    }
+    std::size_t valor = 0;
+    for (; i < texto.size() && eh_digito(texto[i]); ++i) {
+        valor = valor * 10 + static_cast<std::size_t>(texto[i] - '0');
+        if (valor > maximo) {
+            return std::nullopt;
+        }
+    }
+    while (i < texto.size() && texto[i] == ' ') {
+        ++i;
+    }
+    if (i != texto.size()) {
+        return std::nullopt;
+    }
+    return valor;
+}
+
+std::optional<std::size_t> coluna_da_referencia(std::string_view ref) {
+    std::size_t coluna = 0;
+    std::size_t i = 0;
+    for (; i < ref.size(); ++i) {
+        const char c = ref[i];
+        if (c >= 'A' && c <= 'Z') {
+            coluna = coluna * 26 + static_cast<std::size_t>(c - 'A' + 1);
+        } else if (c >= 'a' && c <= 'z') {
+            coluna = coluna * 26 + static_cast<std::size_t>(c - 'a' + 1);
+        } else {
+            break;
+        }
+        if (i >= 3) {
+            return std::nullopt;
+        }
+    }
+    if (i == 0 || coluna > MAX_COLUNAS_PLANILHA) {
+        return std::nullopt;
+    }
+    // The row digits: checked by hand, this being the sheet's hottest loop.
+    const std::size_t letras = i;
+    std::size_t linha = 0;
+    for (; i < ref.size() && eh_digito(ref[i]); ++i) {
+        linha = linha * 10 + static_cast<std::size_t>(ref[i] - '0');
+        if (i - letras >= 7) {
+            return std::nullopt;
+        }
+    }
+    if (i == letras || i != ref.size() || linha == 0 || linha > MAX_LINHAS_PLANILHA) {
+        return std::nullopt;
+    }
+    return coluna - 1;
+}
+
+namespace {
+
+Celula numero_ou_texto(std::string_view v) {
+    const auto numero = ler_decimal(v);
+    if (numero && std::isfinite(*numero)) {
+        return *numero;
+    }
+    return std::string(v);
+}
+
+// Whole numbers of up to 15 digits, the most common cell, read without the general parser;
+// the value is the one ler_decimal would give.
+std::optional<double> inteiro_curto(std::string_view v) {
+    const bool negativo = !v.empty() && v.front() == '-';
+    if (negativo) {
+        v.remove_prefix(1);
+    }
+    if (v.empty() || v.size() > 15) {
+        return std::nullopt;
+    }
+    std::int64_t valor = 0;
+    for (const char c : v) {
+        if (!eh_digito(c)) {
+            return std::nullopt;
+        }
+        valor = valor * 10 + (c - '0');
+    }
+    return negativo ? -static_cast<double>(valor) : static_cast<double>(valor);
+}
+
+} // namespace
+
+Celula valor_da_celula(const ConteudoCelula& conteudo, const TextosCompartilhados& textos) {
+    const std::string_view tipo = conteudo.tipo;
+    if (conteudo.tem_is && tipo == "inlineStr") {
+        return std::string(conteudo.is);
+    }
+    if (!conteudo.tem_v || conteudo.v.empty()) {
+        return std::monostate{};
+    }
+    const std::string_view valor = conteudo.v;
+    if (tipo.empty() || tipo == "n") {
+        if (const auto inteiro = inteiro_curto(valor)) {
+            return *inteiro;
+        }
+        return numero_ou_texto(valor);
+    }
+    if (tipo == "s") {
+        const auto indice = ler_indice(valor, textos.size());
+        if (!indice || *indice >= textos.size()) {
+            invalida("índice de texto compartilhado inválido");
+        }
+        return std::string(textos[*indice]);
+    }
+    if (tipo == "str") {
+        std::string texto(valor);
+        decodificar_escapes(texto);
+        return texto;
+    }
+    if (tipo == "b") {
+        if (iguais_sem_caixa(valor, "true")) {
+            return 1.0;
+        }
+        if (iguais_sem_caixa(valor, "false")) {
+            return 0.0;
+        }
+        const auto numero = ler_decimal(valor);
+        if (numero) {
+            return *numero != 0.0 ? 1.0 : 0.0;
+        }
+        return std::string(valor);
+    }
+    if (!tipo.empty() && (tipo.front() == 'e' || tipo.front() == 'd' || tipo.front() == 'i')) {
+        // Errors ("#DIV/0!"), ISO dates and an inline string without <is> stay as their text.
+        return std::string(valor);
+    }
+    return numero_ou_texto(valor);
+}
+
+std::string nome_de_coluna(Celula celula) {
+    if (auto* texto = std::get_if<std::string>(&celula)) {
+        return std::move(*texto);
+    }
+    if (const auto* numero = std::get_if<double>(&celula)) {
+        if (std::trunc(*numero) == *numero && std::fabs(*numero) < 1e16) {
+            return texto_inteiro(*numero);
+        }
+        char buffer[64];
+        const auto [fim, erro] = std::to_chars(buffer, buffer + sizeof buffer, *numero);
+        return erro == std::errc() ? std::string(buffer, fim) : std::string();
+    }
+    return {};
+}
+
+} // namespace quinzola::xlsx

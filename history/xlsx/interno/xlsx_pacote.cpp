@@ -1,0 +1,241 @@
+#include "xlsx_pacote.h"
+
+#include "xlsx_comum.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quinzola::xlsx {
+
+namespace {
+
+// The zip, read straight from the buffer through minizip's IO callbacks.
+
+using Memoria = Pacote::Memoria;
+
+voidpf ZCALLBACK abrir_memoria(voidpf opaque, const void*, int modo) {
+    if ((modo & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) {
+        return nullptr;
+    }
+    auto* memoria = static_cast<Memoria*>(opaque);
+    memoria->pos = 0;
+    return memoria;
+}
+
+uLong ZCALLBACK ler_memoria(voidpf, voidpf fluxo, void* destino, uLong tamanho) {
+    auto* memoria = static_cast<Memoria*>(fluxo);
+    const ZPOS64_T resta = memoria->tamanho - memoria->pos;
+    const auto n = static_cast<uLong>(std::min<ZPOS64_T>(tamanho, resta));
+    if (n > 0) {
+        std::memcpy(destino, memoria->dados + memoria->pos, n);
+    }
+    memoria->pos += n;
+    return n;
+}
+
+uLong ZCALLBACK escrever_memoria(voidpf, voidpf, const void*, uLong) {
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK posicao_memoria(voidpf, voidpf fluxo) {
+    return static_cast<Memoria*>(fluxo)->pos;
+}
+
+long ZCALLBACK buscar_memoria(voidpf, voidpf fluxo, ZPOS64_T deslocamento, int origem) {
+    auto* memoria = static_cast<Memoria*>(fluxo);
+    ZPOS64_T base = 0;
+    switch (origem) {
+    case ZLIB_FILEFUNC_SEEK_SET:
+        base = 0;
+        break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        base = memoria->pos;
+        break;
+    case ZLIB_FILEFUNC_SEEK_END:
+        base = memoria->tamanho;
+        break;
+    default:
+        return -1;
+    }
+    if (deslocamento > memoria->tamanho - base) {
+        return -1;
+    }
+    memoria->pos = base + deslocamento;
+    return 0;
+}
+
+int ZCALLBACK fechar_memoria(voidpf, voidpf) {
+    return 0;
+}
+
+int ZCALLBACK erro_memoria(voidpf, voidpf) {
+    return 0;
+}
+
+// Part names compare without case, as in the package format; backslashes count as slashes.
+std::string chave_parte(std::string_view nome) {
+    std::string chave;
+    chave.reserve(nome.size());
+    for (const char c : nome) {
+        chave += c == '\\' ? '/' : minuscula(c);
+    }
+    while (!chave.empty() && chave.front() == '/') {
+        chave.erase(chave.begin());
+    }
+    return chave;
+}
+
+[[noreturn]] void grande_demais(std::string_view nome, std::size_t max_parte) {
+    invalida("a parte " + trecho(nome, MAX_CITACAO) + " passa de " + std::to_string(max_parte) +
+             " bytes descomprimida");
+}
+
+bool parece_html(std::string_view bytes) {
+    std::string_view inicio = bytes.substr(0, 1024);
+    if (inicio.substr(0, 3) == "\xEF\xBB\xBF") {
+        inicio.remove_prefix(3);
+    }
+    const auto primeiro = inicio.find_first_not_of(" \t\r\n");
+    if (primeiro == std::string_view::npos || inicio[primeiro] != '<') {
+        return false;
+    }
+    const std::string baixo = chave_parte(inicio);
+    return baixo.find("<html") != std::string::npos || baixo.find("<!doctype") != std::string::npos;
+}
+
+} // namespace
+
+Pacote::Pacote(std::string_view bytes) {
+    memoria_.dados = bytes.data();
+    memoria_.tamanho = bytes.size();
+    funcoes_.zopen64_file = abrir_memoria;
+    funcoes_.zread_file = ler_memoria;
+    funcoes_.zwrite_file = escrever_memoria;
+    funcoes_.ztell64_file = posicao_memoria;
+    funcoes_.zseek64_file = buscar_memoria;
+    funcoes_.zclose_file = fechar_memoria;
+    funcoes_.zerror_file = erro_memoria;
+    funcoes_.opaque = &memoria_;
+    if (bytes.empty()) {
+        invalida("nenhum dado recebido");
+    }
+    zip_.reset(unzOpen2_64("memoria", &funcoes_));
+    if (!zip_) {
+        if (parece_html(bytes)) {
+            invalida("recebida uma página HTML");
+        }
+        invalida(bytes.substr(0, 2) == "PK" ? "arquivo zip incompleto ou corrompido"
+                                            : "não é um arquivo zip");
+    }
+    listar();
+}
+
+std::optional<std::string> Pacote::ler(std::string_view nome, std::size_t max_parte,
+                                       const Parada& parada) {
+    const auto achada = entradas_.find(chave_parte(nome));
+    if (achada == entradas_.end()) {
+        return std::nullopt;
+    }
+    if (unzGoToFilePos64(zip_.get(), &achada->second) != UNZ_OK) {
+        invalida("arquivo zip corrompido");
+    }
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip_.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        invalida("arquivo zip corrompido");
+    }
+    if ((info.flag & 1u) != 0) {
+        invalida("planilha protegida por senha");
+    }
+    if (info.uncompressed_size > max_parte) {
+        grande_demais(nome, max_parte);
+    }
+    if (unzOpenCurrentFile(zip_.get()) != UNZ_OK) {
+        invalida("a parte " + trecho(nome, MAX_CITACAO) + " não pode ser lida");
+    }
+    struct Fechar {
+        unzFile zip;
+        bool aberto = true;
+        ~Fechar() {
+            if (aberto) {
+                unzCloseCurrentFile(zip);
+            }
+        }
+    } fechar{zip_.get()};
+
+    // The header's size is only a claim: trust it no further than the input could inflate
+    // to. A right claim gives a buffer filled exactly, with no copy and no slack.
+    const auto limite_razao = static_cast<ZPOS64_T>(memoria_.tamanho) * 1100u + 4096u;
+    std::string saida(
+        static_cast<std::size_t>(std::min<ZPOS64_T>(
+            {info.uncompressed_size, static_cast<ZPOS64_T>(max_parte), limite_razao})),
+        '\0');
+    std::size_t usados = 0;
+    for (;;) {
+        parada.verificar(EtapaCarga::DESCOMPRESSAO);
+        if (usados == saida.size()) {
+            // Full: look for more before growing, so an exact claim never grows.
+            char sonda[16 * 1024];
+            const int mais = unzReadCurrentFile(zip_.get(), sonda, sizeof sonda);
+            if (mais < 0) {
+                invalida("a parte " + trecho(nome, MAX_CITACAO) + " está corrompida");
+            }
+            if (mais == 0) {
+                break;
+            }
+            const auto n = static_cast<std::size_t>(mais);
+            if (n > max_parte - usados) {
+                grande_demais(nome, max_parte);
+            }
+            saida.resize(std::max(usados + n, std::min(max_parte, 2 * usados + 64 * 1024)));
+            std::memcpy(saida.data() + usados, sonda, n);
+            usados += n;
+            continue;
+        }
+        const auto pedir = static_cast<unsigned>(
+            std::min<std::size_t>(saida.size() - usados, PASSO_DESCOMPRESSAO));
+        const int lidos = unzReadCurrentFile(zip_.get(), saida.data() + usados, pedir);
+        if (lidos < 0) {
+            invalida("a parte " + trecho(nome, MAX_CITACAO) + " está corrompida");
+        }
+        if (lidos == 0) {
+            break;
+        }
+        usados += static_cast<std::size_t>(lidos);
+    }
+    saida.resize(usados);
+    fechar.aberto = false;
+    if (unzCloseCurrentFile(zip_.get()) != UNZ_OK) {
+        invalida("a parte " + trecho(nome, MAX_CITACAO) + " está corrompida");
+    }
+    return saida;
+}
+
+void Pacote::listar() {
+    int estado = unzGoToFirstFile(zip_.get());
+    std::size_t partes = 0;
+    while (estado == UNZ_OK) {
+        if (++partes > MAX_PARTES_PACOTE) {
+            invalida("arquivo zip com mais de " + std::to_string(MAX_PARTES_PACOTE) + " partes");
+        }
+        char nome[1024];
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip_.get(), &info, nome, sizeof nome, nullptr, 0, nullptr, 0) !=
+            UNZ_OK) {
+            invalida("arquivo zip corrompido");
+        }
+        // Names too long for the buffer are no part this reader looks for.
+        if (info.size_filename < sizeof nome) {
+            unz64_file_pos posicao{};
+            if (unzGetFilePos64(zip_.get(), &posicao) != UNZ_OK) {
+                invalida("arquivo zip corrompido");
+            }
+            entradas_.try_emplace(chave_parte(std::string_view(nome, info.size_filename)), posicao);
+        }
+        estado = unzGoToNextFile(zip_.get());
+    }
+    if (estado != UNZ_END_OF_LIST_OF_FILE) {
+        invalida("arquivo zip corrompido");
+    }
+}
+
+} // namespace quinzola::xlsx

@@ -1,0 +1,95 @@
+#pragma once
+
+// The reader's XML: one forward pass over a part held in memory, without a tree, so that what a
+// part costs is the part itself however many elements it holds. Entities and line ends are
+// decoded in place, in the part's own buffer.
+
+#include "history/parada.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quinzola::xlsx {
+
+// Far deeper than any SpreadsheetML part nests; deeper documents are refused.
+inline constexpr std::size_t MAX_PROFUNDIDADE_XML = 128;
+// Far more attributes than any SpreadsheetML element carries.
+inline constexpr std::size_t MAX_ATRIBUTOS_XML = 256;
+// Events read between checks of the stop request: some tens of microseconds of work.
+inline constexpr unsigned EVENTOS_POR_VERIFICACAO = 1024;
+// A text this long is looked at the stop request after by itself: one pass over a text of tens
+// of megabytes takes as long as thousands of events.
+inline constexpr std::size_t TEXTO_LONGO_XML = 256u * 1024u;
+
+class LeitorXml {
+public:
+    enum class Evento { INICIO, FIM, TEXTO, FIM_DO_DOCUMENTO };
+
+    // Reads `xml` (changing it as it decodes); `nome_parte` names the part in messages. Every
+    // EVENTOS_POR_VERIFICACAO events it looks at `parada`, which must outlive the reader.
+    LeitorXml(std::string& xml, std::string_view nome_parte, const Parada& parada);
+
+    LeitorXml(const LeitorXml&) = delete;
+    LeitorXml& operator=(const LeitorXml&) = delete;
+
+    // The next event. An empty element gives its inicio and then its fim. Throws ErroFonte at
+    // the first fault of form: no root element, a second root, an end tag that does not match,
+    // an element left open, a DTD, a broken tag or attribute.
+    Evento proximo();
+
+    // After inicio or fim: the element's name without its namespace prefix.
+    std::string_view nome() const { return nome_; }
+
+    // After inicio: the decoded value of the first attribute called `nome` (prefix included,
+    // as in "r" or "r:id"), or nullptr.
+    const std::string_view* atributo(std::string_view nome) const;
+
+    // After inicio: every attribute, name (with prefix) and decoded value, in order.
+    const std::vector<std::pair<std::string_view, std::string_view>>& atributos() const {
+        return atributos_;
+    }
+
+    // After texto: a run of character data or a CDATA section, decoded.
+    std::string_view texto() const { return texto_; }
+
+    // What the reader looks at for a stop, for its users' own long steps.
+    const Parada& parada() const { return parada_; }
+
+    // After inicio: the element's depth (the root is 1). After texto: the enclosing element's.
+    // After fim: its parent's.
+    std::size_t profundidade() const { return pilha_.size(); }
+
+    // After inicio: goes past the element's whole content and its fim.
+    void pular_elemento();
+
+    // Within the element at depth `pai`: moves to the inicio of its next child, passing over
+    // text, and gives false once the element's own fim has been read. Each child must be read to
+    // its fim, or passed with pular_elemento, before the next call.
+    bool proximo_filho(std::size_t pai);
+
+private:
+    [[noreturn]] void malformado(const char* onde) const;
+    Evento etiqueta_de_fim();
+    Evento etiqueta_de_inicio();
+    std::string_view ler_nome();
+    void pular_brancos();
+    const char* buscar(std::string_view padrao) const;
+
+    char* inicio_;
+    char* p_;
+    char* fim_;
+    std::string nome_parte_;
+    std::vector<std::string_view> pilha_;
+    std::vector<std::pair<std::string_view, std::string_view>> atributos_;
+    std::string_view nome_;
+    std::string_view texto_;
+    bool fechar_vazio_ = false;
+    bool raiz_vista_ = false;
+    const Parada& parada_;
+    unsigned ate_verificar_ = EVENTOS_POR_VERIFICACAO;
+};
+
+} // namespace quinzola::xlsx

@@ -1,7 +1,7 @@
 #include "gerador_quinzola.h"
 
 #include "doacao.h"
-#include "exportar.h"
+#include "export/exportar.h"
 #include "leituras.h"
 #include "listagem.h"
 #include "tema.h"
@@ -467,22 +467,15 @@ void GeradorQuinzola::conferir_jogo_usuario() {
     }
 }
 
-void GeradorQuinzola::salvar(
-    const QString& sufixo, const QString& confirmacao,
-    std::optional<std::string> (*escrever)(const std::filesystem::path&,
-                                           const std::vector<std::vector<int>>&)) {
+void GeradorQuinzola::salvar(const QString& sufixo, const QString& confirmacao,
+                             void (*escrever)(const std::filesystem::path&,
+                                              const std::vector<std::vector<int>>&)) {
     try {
         const auto caminho = dep_.dialogos->arquivo_para_salvar(this, sufixo);
         if (!caminho) {
             return;
         }
-        const auto erro = escrever(std::filesystem::path(caminho->toStdU16String()),
-                                   numeros_dos_jogos(jogos_gerados));
-        if (erro) {
-            dep_.dialogos->erro(this, textos::TITULO_ERRO,
-                                texto_de_caixa(QString(textos::ERRO_SALVAR) + qs(*erro)));
-            return;
-        }
+        escrever(std::filesystem::path(caminho->toStdU16String()), numeros_dos_jogos(jogos_gerados));
         dep_.dialogos->informacao(this, textos::TITULO_OK, confirmacao);
     } catch (const std::exception& e) {
         dep_.dialogos->erro(this, textos::TITULO_ERRO,

@@ -85,8 +85,8 @@ private:
     // The outcome of the last press, on the UI thread.
     void aplicar_carga(ResultadoCarga resultado);
     void salvar(const QString& sufixo, const QString& confirmacao,
-                std::optional<std::string> (*escrever)(const std::filesystem::path&,
-                                                       const std::vector<std::vector<int>>&));
+                void (*escrever)(const std::filesystem::path&,
+                                 const std::vector<std::vector<int>>&));
 
     DependenciasJanela dep_;
     MotorAleatorio motor_;

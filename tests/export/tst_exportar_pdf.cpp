@@ -1,5 +1,5 @@
 #include "apoio_exportar.h"
-#include "exportar.h"
+#include "export/exportar.h"
 
 #include <QSet>
 #include <QTemporaryDir>
@@ -49,7 +49,7 @@ QStringList linhas_da_pagina(const poppler::page& pagina) {
 }
 
 // Words grouped into lines by their top edge, top to bottom.
-struct linha_geometrica {
+struct LinhaGeometrica {
     QString primeira_palavra;
     double esquerda = 0;
     double direita = 0;
@@ -57,8 +57,8 @@ struct linha_geometrica {
     double base = 0;
 };
 
-std::vector<linha_geometrica> geometria(const poppler::page& pagina) {
-    std::map<long, linha_geometrica> por_topo;
+std::vector<LinhaGeometrica> geometria(const poppler::page& pagina) {
+    std::map<long, LinhaGeometrica> por_topo;
     for (const auto& caixa : pagina.text_list()) {
         const auto r = caixa.bbox();
         auto [item, nova] = por_topo.try_emplace(std::lround(r.top() * 4));
@@ -71,7 +71,7 @@ std::vector<linha_geometrica> geometria(const poppler::page& pagina) {
         linha.topo = r.top();
         linha.base = r.bottom();
     }
-    std::vector<linha_geometrica> linhas;
+    std::vector<LinhaGeometrica> linhas;
     for (auto& [chave, linha] : por_topo) {
         linhas.push_back(linha);
     }
@@ -94,7 +94,7 @@ std::vector<std::pair<int, int>> faixas_por_pagina(int quantidade) {
 
 } // namespace
 
-class tst_exportar_pdf : public QObject {
+class TesteExportarPdf : public QObject {
     Q_OBJECT
 
 private slots:
@@ -106,7 +106,7 @@ private slots:
     void substitui_arquivo_anterior();
 };
 
-void tst_exportar_pdf::paginas_e_linhas_data() {
+void TesteExportarPdf::paginas_e_linhas_data() {
     QTest::addColumn<int>("quantidade");
     QTest::addColumn<int>("tamanho");
     QTest::addColumn<int>("paginas");
@@ -118,7 +118,7 @@ void tst_exportar_pdf::paginas_e_linhas_data() {
     QTest::addRow("100 jogos de 20") << 100 << 20 << 4;
 }
 
-void tst_exportar_pdf::paginas_e_linhas() {
+void TesteExportarPdf::paginas_e_linhas() {
     QFETCH(int, quantidade);
     QFETCH(int, tamanho);
     QFETCH(int, paginas);
@@ -127,7 +127,7 @@ void tst_exportar_pdf::paginas_e_linhas() {
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.pdf");
 
-    const auto motivo = salvar_lista_pdf(apoio::caminho(destino), jogos);
+    const auto motivo = apoio::falha_de([&] { salvar_lista_pdf(apoio::caminho(destino), jogos); });
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
     const auto doc = abrir(destino);
@@ -155,12 +155,12 @@ void tst_exportar_pdf::paginas_e_linhas() {
     }
 }
 
-void tst_exportar_pdf::contador_com_dois_ou_mais_digitos() {
+void TesteExportarPdf::contador_com_dois_ou_mais_digitos() {
     const auto jogos = apoio::jogos_de_teste(100, 15);
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("cem.pdf");
-    QVERIFY(!salvar_lista_pdf(apoio::caminho(destino), jogos));
+    QVERIFY(!apoio::falha_de([&] { salvar_lista_pdf(apoio::caminho(destino), jogos); }));
     const auto doc = abrir(destino);
     QVERIFY(doc);
 
@@ -176,11 +176,12 @@ void tst_exportar_pdf::contador_com_dois_ou_mais_digitos() {
     QVERIFY(todas[100].endsWith(QString(" %1").arg(jogos[99].back(), 2, 10, QChar('0'))));
 }
 
-void tst_exportar_pdf::fontes_padrao_nao_embutidas() {
+void TesteExportarPdf::fontes_padrao_nao_embutidas() {
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.pdf");
-    QVERIFY(!salvar_lista_pdf(apoio::caminho(destino), apoio::jogos_de_teste(40, 15)));
+    QVERIFY(!apoio::falha_de(
+        [&] { salvar_lista_pdf(apoio::caminho(destino), apoio::jogos_de_teste(40, 15)); }));
     const auto doc = abrir(destino);
     QVERIFY(doc);
 
@@ -205,12 +206,13 @@ void tst_exportar_pdf::fontes_padrao_nao_embutidas() {
     }
 }
 
-void tst_exportar_pdf::disposicao_na_pagina() {
+void TesteExportarPdf::disposicao_na_pagina() {
     const int quantidade = 66;
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.pdf");
-    QVERIFY(!salvar_lista_pdf(apoio::caminho(destino), apoio::jogos_de_teste(quantidade, 15)));
+    QVERIFY(!apoio::falha_de(
+        [&] { salvar_lista_pdf(apoio::caminho(destino), apoio::jogos_de_teste(quantidade, 15)); }));
     const auto doc = abrir(destino);
     QVERIFY(doc);
 
@@ -246,13 +248,14 @@ void tst_exportar_pdf::disposicao_na_pagina() {
     QCOMPARE(jogo, quantidade);
 }
 
-void tst_exportar_pdf::substitui_arquivo_anterior() {
+void TesteExportarPdf::substitui_arquivo_anterior() {
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.pdf");
     QVERIFY(apoio::gravar_arquivo(destino, QByteArray(300000, 'x')));
 
-    QVERIFY(!salvar_lista_pdf(apoio::caminho(destino), apoio::jogos_de_teste(2, 15)));
+    QVERIFY(!apoio::falha_de(
+        [&] { salvar_lista_pdf(apoio::caminho(destino), apoio::jogos_de_teste(2, 15)); }));
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
     const QByteArray bytes = apoio::ler_arquivo(destino);
     QVERIFY(bytes.startsWith("%PDF-"));
@@ -262,5 +265,5 @@ void tst_exportar_pdf::substitui_arquivo_anterior() {
     QCOMPARE(doc->pages(), 1);
 }
 
-QTEST_GUILESS_MAIN(tst_exportar_pdf)
+QTEST_GUILESS_MAIN(TesteExportarPdf)
 #include "tst_exportar_pdf.moc"

@@ -2,8 +2,8 @@
 
 #include "doacao.h"
 #include "export/exportar.h"
-#include "leituras.h"
-#include "listagem.h"
+#include "generation/leituras.h"
+#include "generation/listagem.h"
 #include "tema.h"
 #include "textos.h"
 
@@ -419,13 +419,8 @@ void GeradorQuinzola::ao_mudar_slider_pares(double valor) {
 
 void GeradorQuinzola::gerar_jogos_logica() {
     try {
-        const auto qtd = ler_quantidade(texto_do_campo(entry_qtd));
-        if (!qtd) {
-            dep_.dialogos->aviso(this, textos::TITULO_AVISO, textos::ERRO_GERAR);
-            return;
-        }
         ParametrosGeracao parametros;
-        parametros.qtd_alvo = *qtd;
+        parametros.qtd_alvo = ler_quantidade(texto_do_campo(entry_qtd));
         parametros.n_dezenas = slider_num->value();
         parametros.pares_alvo = slider_pares->value();
         parametros.apenas_ineditos = check_inedito->isChecked();

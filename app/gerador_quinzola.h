@@ -5,8 +5,8 @@
 #include "conferidor.h"
 #include "dialogos.h"
 #include "fonte_resultados.h"
-#include "gerador.h"
-#include "jogo.h"
+#include "generation/gerador.h"
+#include "generation/jogo.h"
 #include "tabela.h"
 
 #include <QMainWindow>

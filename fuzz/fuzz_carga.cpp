@@ -5,7 +5,7 @@
 #include "carga.h"
 #include "conferidor.h"
 #include "fonte_resultados.h"
-#include "gerador.h"
+#include "generation/gerador.h"
 #include "leitor_xlsx.h"
 
 #include <algorithm>

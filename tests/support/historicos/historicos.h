@@ -2,7 +2,7 @@
 
 // Random draw histories for the tests and the benchmarks, built in memory.
 
-#include "tabela.h"
+#include "history/tabela.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -18,9 +18,9 @@ using quinzola::salvar_lista_pdf;
 
 namespace {
 
-constexpr double pt_por_mm = 72.0 / 25.4;
-constexpr double largura_a4_pt = 210.0 * pt_por_mm;
-constexpr double altura_a4_pt = 297.0 * pt_por_mm;
+constexpr double PT_POR_MM = 72.0 / 25.4;
+constexpr double LARGURA_A4_PT = 210.0 * PT_POR_MM;
+constexpr double ALTURA_A4_PT = 297.0 * PT_POR_MM;
 const QString titulo = QStringLiteral("Jogos gerados - Quinzola");
 
 QString texto(const poppler::ustring& u) {
@@ -140,8 +140,8 @@ void TesteExportarPdf::paginas_e_linhas() {
         const std::unique_ptr<poppler::page> pagina(doc->create_page(p));
         QVERIFY(pagina);
         const auto caixa = pagina->page_rect(poppler::media_box);
-        QVERIFY(qAbs(caixa.width() - largura_a4_pt) < 0.01);
-        QVERIFY(qAbs(caixa.height() - altura_a4_pt) < 0.01);
+        QVERIFY(qAbs(caixa.width() - LARGURA_A4_PT) < 0.01);
+        QVERIFY(qAbs(caixa.height() - ALTURA_A4_PT) < 0.01);
         QCOMPARE(pagina->orientation(), poppler::page::portrait);
 
         QStringList esperadas;
@@ -198,7 +198,7 @@ void TesteExportarPdf::fontes_padrao_nao_embutidas() {
         const std::unique_ptr<poppler::page> pagina(doc->create_page(p));
         for (const auto& caixa : pagina->text_list(poppler::page::text_list_include_font)) {
             const bool do_titulo = titulo.split(' ').contains(texto(caixa.text())) && p == 0 &&
-                                   caixa.bbox().top() < 20 * pt_por_mm;
+                                   caixa.bbox().top() < 20 * PT_POR_MM;
             QCOMPARE(QString::fromStdString(caixa.get_font_name()),
                      do_titulo ? QString("Helvetica-Bold") : QString("Courier"));
             QCOMPARE(caixa.get_font_size(), do_titulo ? 14.0 : 10.0);
@@ -226,9 +226,9 @@ void TesteExportarPdf::disposicao_na_pagina() {
             const auto& cabeca = linhas[0];
             QCOMPARE(cabeca.primeira_palavra, QString("Jogos"));
             // Centred in the 190 mm between the margins.
-            QVERIFY(qAbs((cabeca.esquerda + cabeca.direita) / 2 - 105 * pt_por_mm) < 1.0);
+            QVERIFY(qAbs((cabeca.esquerda + cabeca.direita) / 2 - 105 * PT_POR_MM) < 1.0);
             const double meio = (cabeca.topo + cabeca.base) / 2;
-            QVERIFY(meio > 10 * pt_por_mm && meio < 20 * pt_por_mm);
+            QVERIFY(meio > 10 * PT_POR_MM && meio < 20 * PT_POR_MM);
             topo_celula_mm = 20.0;
             i = 1;
         }
@@ -237,12 +237,12 @@ void TesteExportarPdf::disposicao_na_pagina() {
             const auto& linha = linhas[i];
             QCOMPARE(linha.primeira_palavra, QString("Jogo"));
             // Left-aligned, about 1 mm inside the cell that starts at the 10 mm margin.
-            QVERIFY2(qAbs(linha.esquerda - 11 * pt_por_mm) < 1.0,
+            QVERIFY2(qAbs(linha.esquerda - 11 * PT_POR_MM) < 1.0,
                      qPrintable(QString::number(linha.esquerda)));
             const double meio = (linha.topo + linha.base) / 2;
-            QVERIFY2(meio > topo_celula_mm * pt_por_mm && meio < (topo_celula_mm + 8) * pt_por_mm,
+            QVERIFY2(meio > topo_celula_mm * PT_POR_MM && meio < (topo_celula_mm + 8) * PT_POR_MM,
                      qPrintable(QString("jogo %1, meio %2 pt").arg(jogo).arg(meio)));
-            QVERIFY(linha.base < 277 * pt_por_mm);
+            QVERIFY(linha.base < 277 * PT_POR_MM);
         }
     }
     QCOMPARE(jogo, quantidade);

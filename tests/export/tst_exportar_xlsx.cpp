@@ -45,17 +45,17 @@ std::optional<QByteArray> ler_parte(const QString& arquivo, const char* parte) {
 class PastaTemporariaDoSistema {
 public:
     explicit PastaTemporariaDoSistema(const QString& pasta) {
-        for (const char* nome : variaveis) {
+        for (const char* nome : VARIAVEIS) {
             antes_.push_back({qEnvironmentVariableIsSet(nome), qgetenv(nome)});
             qputenv(nome, QFile::encodeName(pasta));
         }
     }
     ~PastaTemporariaDoSistema() {
-        for (std::size_t i = 0; i < std::size(variaveis); ++i) {
+        for (std::size_t i = 0; i < std::size(VARIAVEIS); ++i) {
             if (antes_[i].first) {
-                qputenv(variaveis[i], antes_[i].second);
+                qputenv(VARIAVEIS[i], antes_[i].second);
             } else {
-                qunsetenv(variaveis[i]);
+                qunsetenv(VARIAVEIS[i]);
             }
         }
     }
@@ -63,9 +63,9 @@ public:
 private:
     // Where the system's temporary folder comes from: GetTempPathW reads TMP, then TEMP.
 #ifdef _WIN32
-    static constexpr const char* variaveis[] = {"TMP", "TEMP"};
+    static constexpr const char* VARIAVEIS[] = {"TMP", "TEMP"};
 #else
-    static constexpr const char* variaveis[] = {"TMPDIR"};
+    static constexpr const char* VARIAVEIS[] = {"TMPDIR"};
 #endif
     std::vector<std::pair<bool, QByteArray>> antes_;
 };

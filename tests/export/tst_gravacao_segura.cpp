@@ -582,7 +582,7 @@ void TesteGravacaoSegura::grupo_alheio_nao_ganha_acesso() {
                ::chown(QFile::encodeName(arquivo).constData(), uid, 0) == 0 &&
                mudar_modo(arquivo, unsigned(modo_anterior));
     }));
-    const QString preparada = qEnvironmentVariable(apoio::pasta_preparada);
+    const QString preparada = qEnvironmentVariable(apoio::PASTA_PREPARADA);
     if (preparada.isEmpty()) {
         QSKIP("only root can make a file of a group its owner is not in; this case runs when the "
               "suite runs as root");
@@ -995,7 +995,7 @@ void TesteGravacaoSegura::pasta_pegajosa_com_arquivo_alheio() {
                ::chown(QFile::encodeName(arquivo).constData(), 0, 0) == 0 &&
                mudar_modo(arquivo, 0666);
     }));
-    const QString preparada = qEnvironmentVariable(apoio::pasta_preparada);
+    const QString preparada = qEnvironmentVariable(apoio::PASTA_PREPARADA);
     if (preparada.isEmpty()) {
         QSKIP("only root can give a file to another user; this case runs when the suite runs as "
               "root");

@@ -1,7 +1,7 @@
-#include "fonte_https.h"
-#include "gerador_quinzola.h"
-#include "recursos.h"
-#include "tema.h"
+#include "app/gerador_quinzola.h"
+#include "app/recursos.h"
+#include "app/tema.h"
+#include "history/fonte_https.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,7 +1,10 @@
-#include "carregador_historico.h"
+#include "app/carregador_historico.h"
+
+#include "common/erro.h"
 
 #include <QMetaObject>
 
+#include <system_error>
 #include <utility>
 #include <variant>
 
@@ -28,6 +31,10 @@ void CarregadorHistorico::iniciar() {
         carga.thread = std::jthread([this, id, &terminou = carga.terminou](std::stop_token parar) {
             carregar_dados_thread(std::move(parar), id, terminou);
         });
+    } catch (const std::system_error&) {
+        // No thread to be had: this load fails like any other.
+        cargas_.pop_back();
+        throw Erro("o sistema não permitiu iniciar a carga");
     } catch (...) {
         cargas_.pop_back();
         throw;
@@ -39,14 +46,6 @@ void CarregadorHistorico::encerrar() {
     for (auto& carga : cargas_) {
         carga.thread.request_stop();
     }
-}
-
-std::size_t CarregadorHistorico::trabalhadores() const {
-    std::size_t vivos = 0;
-    for (const auto& carga : cargas_) {
-        vivos += carga.terminou ? 0 : 1;
-    }
-    return vivos;
 }
 
 void CarregadorHistorico::carregar_dados_thread(std::stop_token parar, std::uint64_t id,

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -36,15 +35,12 @@ public:
     CarregadorHistorico(const CarregadorHistorico&) = delete;
     CarregadorHistorico& operator=(const CarregadorHistorico&) = delete;
 
-    // Stops the loads still running and starts a new one. Throws std::system_error when no
-    // thread can be had; the loads already stopped stay stopped.
+    // Stops the loads still running and starts a new one. Throws Erro when the system gives no
+    // thread for it; the loads already stopped stay stopped.
     void iniciar();
 
     // Stops every load; no outcome is delivered from then on.
     void encerrar();
-
-    // Workers that have not ended yet, stopped ones included.
-    std::size_t trabalhadores() const;
 
 private:
     struct Carga {

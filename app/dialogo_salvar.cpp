@@ -1,7 +1,8 @@
-#include "dialogo_salvar.h"
+#include "app/dialogo_salvar.h"
 
-#include "tema.h"
-#include "textos.h"
+#include "app/tema.h"
+#include "app/textos.h"
+#include "medidas.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -49,7 +50,7 @@ public:
 DialogoSalvar::DialogoSalvar(QWidget* pai, const QString& pasta_inicial, const QString& sufixo)
     : QDialog(pai), sufixo_(sufixo) {
     setWindowTitle(textos::TITULO_SALVAR);
-    resize(640, 420);
+    resize(LARGURA_DIALOGO_SALVAR, ALTURA_DIALOGO_SALVAR);
 
     campo_pasta_ = new QLineEdit(this);
     campo_pasta_->setObjectName("campo_pasta");
@@ -71,7 +72,7 @@ DialogoSalvar::DialogoSalvar(QWidget* pai, const QString& pasta_inicial, const Q
     lista_->setItemsExpandable(false);
     lista_->setSortingEnabled(true);
     lista_->sortByColumn(0, Qt::AscendingOrder);
-    lista_->setColumnWidth(0, 300);
+    lista_->setColumnWidth(0, LARGURA_COLUNA_NOME);
     // The kind is plain from the name, and the system would describe it in its own language.
     lista_->hideColumn(2);
 

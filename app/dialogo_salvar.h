@@ -14,6 +14,8 @@ namespace quinzola {
 // view to a settings file (a registry key on Windows) each time it closes, and the program keeps
 // nothing between runs; this one remembers nothing beyond its own life.
 class DialogoSalvar : public QDialog {
+    Q_OBJECT
+
 public:
     // `sufixo` is added to a name given without one; every file of the folder is listed, as the
     // system's dialog lists them with no filter.
@@ -28,12 +30,12 @@ private:
     void ativar(const QModelIndex& indice);
     void confirmar();
 
-    QString sufixo_;
-    QString arquivo_;
     QFileSystemModel* modelo_ = nullptr;
     QTreeView* lista_ = nullptr;
     QLineEdit* campo_pasta_ = nullptr;
     QLineEdit* campo_nome_ = nullptr;
+    QString sufixo_;
+    QString arquivo_;
 };
 
 } // namespace quinzola

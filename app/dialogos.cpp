@@ -1,6 +1,6 @@
-#include "dialogos.h"
+#include "app/dialogos.h"
 
-#include "dialogo_salvar.h"
+#include "app/dialogo_salvar.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "carregador_historico.h"
+#include "app/carregador_historico.h"
+#include "app/dialogos.h"
 #include "check/conferidor.h"
-#include "dialogos.h"
-#include "gerador.h"
+#include "generation/gerador.h"
+#include "generation/jogo.h"
 #include "history/carga.h"
 #include "history/fonte_resultados.h"
 #include "history/tabela.h"
-#include "jogo.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -32,6 +32,9 @@ class QWidget;
 
 namespace quinzola {
 
+// How an action's failures reach the player.
+struct FalhasDaAcao;
+
 struct DependenciasJanela {
     std::shared_ptr<FonteResultados> fonte;
     std::shared_ptr<Dialogos> dialogos;
@@ -39,12 +42,14 @@ struct DependenciasJanela {
     QString caminho_icone;
 };
 
+// The one window: its controls, the state they show, and one method per user action. The loads
+// run in the loader it owns; closing the window stops them, and destroying it waits for them
+// (about 100 ms at most), dropping any outcome still on its way.
 class GeradorQuinzola : public QMainWindow {
+    Q_OBJECT
+
 public:
     explicit GeradorQuinzola(DependenciasJanela dependencias, QWidget* pai = nullptr);
-    // Stops every running load and waits for it (about 100 ms at most); outcomes still on their
-    // way are dropped.
-    ~GeradorQuinzola() override;
 
     GeradorQuinzola(const GeradorQuinzola&) = delete;
     GeradorQuinzola& operator=(const GeradorQuinzola&) = delete;
@@ -69,11 +74,13 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
-    std::optional<TabelaHistorico> df_historico;
-    std::vector<std::string> colunas_detectadas;
-    std::vector<Jogo> jogos_gerados;
+    // Runs an action, catching at its top whatever it throws: each failure is shown once, in one
+    // box, and never leaves the action.
+    template <typename Acao> void proteger(const FalhasDaAcao& falhas, Acao&& acao);
+    void mostrar_falha(const FalhasDaAcao& falhas, const char* texto);
 
     // What criar_controles calls: one builder per visual group, top to bottom, then the wiring.
+    void criar_controles();
     void criar_cabecalho(QVBoxLayout* janela);
     void criar_aba_gerar();
     void criar_aba_conferir();
@@ -81,12 +88,17 @@ private:
     void criar_exportacao(QVBoxLayout* janela);
     void ordenar_tabulacao();
     void ligar_acoes();
-    void criar_controles();
+
     // The outcome of the last press, on the UI thread.
     void aplicar_carga(ResultadoCarga resultado);
+    void instalar_historico(CargaSucesso sucesso);
     void salvar(const QString& sufixo, const QString& confirmacao,
-                std::optional<std::string> (*escrever)(const std::filesystem::path&,
-                                                       const std::vector<std::vector<int>>&));
+                void (*escrever)(const std::filesystem::path&,
+                                 const std::vector<std::vector<int>>&));
+
+    std::optional<TabelaHistorico> df_historico;
+    std::vector<std::string> colunas_detectadas;
+    std::vector<Jogo> jogos_gerados;
 
     DependenciasJanela dep_;
     MotorAleatorio motor_;
@@ -97,8 +109,7 @@ private:
     // joined before they go.
     CarregadorHistorico carregador_;
 
-public:
-    // Controls, in creation order.
+    // Controls, in creation order; each one's objectName is its field's name.
     QPushButton* btn_carregar = nullptr;
     QFrame* frame_stats = nullptr;
     QLabel* label_stats = nullptr;

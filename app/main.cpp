@@ -1,7 +1,7 @@
-#include "gerador_quinzola.h"
+#include "app/gerador_quinzola.h"
+#include "app/recursos.h"
+#include "app/tema.h"
 #include "history/https/fonte_https.h"
-#include "recursos.h"
-#include "tema.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "recursos.h"
+#include "app/recursos.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,8 @@
-#include "tema.h"
+#include "app/tema.h"
 
-#include "recursos.h"
+#include "app/recursos.h"
+#include "cores.h"
+#include "medidas.h"
 
 #include <QApplication>
 #include <QColor>
@@ -19,8 +21,6 @@ namespace quinzola {
 
 namespace {
 
-constexpr int LARGURA_FOCO = 2;
-
 // Fusion with the tabs centred above a rounded, flat page, and a light focus ring that shows on
 // the dark background.
 class EstiloQuinzola : public QProxyStyle {
@@ -38,7 +38,8 @@ public:
             pintor->setPen(caneta);
             pintor->setBrush(Qt::NoBrush);
             const qreal meio = LARGURA_FOCO / 2.0;
-            pintor->drawRoundedRect(QRectF(opcao->rect).adjusted(meio, meio, -meio, -meio), 4, 4);
+            pintor->drawRoundedRect(QRectF(opcao->rect).adjusted(meio, meio, -meio, -meio),
+                                    RAIO_FOCO, RAIO_FOCO);
             pintor->restore();
             return;
         }
@@ -60,7 +61,8 @@ public:
             pintor->setRenderHint(QPainter::Antialiasing);
             pintor->setPen(QColor(COR_BORDA));
             pintor->setBrush(QColor(COR_PAINEL));
-            pintor->drawRoundedRect(QRectF(opcao->rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+            pintor->drawRoundedRect(QRectF(opcao->rect).adjusted(0.5, 0.5, -0.5, -0.5), RAIO_ABAS,
+                                    RAIO_ABAS);
             pintor->restore();
             return;
         }
@@ -76,15 +78,12 @@ public:
     }
 };
 
-} // namespace
-
-namespace {
-
-// Windows has no Roboto of its own: the zip and the installer ship it in fonts/ beside the
-// program, loaded only when the system lacks it. The emoji the texts use come from Segoe UI
-// Emoji; where it is missing (Wine), from a font with just those emoji, shipped there too,
-// since the fallback found instead may hold bitmaps only, which Qt's GDI font engine cannot
-// draw: the whole text would vanish.
+// On every system the Roboto of the system is used; where there is none, the copy in fonts/ among
+// the program's resources is loaded. The Windows zip and installer ship one there, since Windows
+// has no Roboto of its own; the Debian package depends on fonts-roboto instead. On Windows the
+// emoji the texts use come from Segoe UI Emoji; where it is missing (Wine), from a font with just
+// those emoji, shipped in fonts/ too, since the fallback found instead may hold bitmaps only,
+// which Qt's GDI font engine cannot draw: the whole text would vanish.
 void carregar_fontes_proprias() {
     const QStringList familias = QFontDatabase::families();
     const QDir pasta(resource_path(QStringLiteral("fonts")));
@@ -130,9 +129,9 @@ void aplicar_tema_escuro(QApplication& app) {
     // Grey for any button without a colour of its own; the window paints its buttons itself.
     paleta.setColor(QPalette::Button, QColor(COR_CINZA));
     paleta.setColor(QPalette::ButtonText, texto);
-    paleta.setColor(QPalette::BrightText, Qt::white);
+    paleta.setColor(QPalette::BrightText, QColor(COR_BRANCO));
     paleta.setColor(QPalette::Highlight, azul);
-    paleta.setColor(QPalette::HighlightedText, Qt::white);
+    paleta.setColor(QPalette::HighlightedText, QColor(COR_BRANCO));
     paleta.setColor(QPalette::Link, QColor(COR_LINK));
     paleta.setColor(QPalette::Light, QColor(COR_CINZA));
     paleta.setColor(QPalette::Midlight, QColor(COR_BORDA));
@@ -146,7 +145,7 @@ void aplicar_tema_escuro(QApplication& app) {
 
     carregar_fontes_proprias();
     QFont fonte("Roboto");
-    fonte.setPixelSize(13);
+    fonte.setPixelSize(FONTE_PADRAO);
     app.setFont(fonte);
 }
 

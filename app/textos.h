@@ -30,10 +30,13 @@ inline constexpr const char* TITULO_ERRO = "Erro";
 inline constexpr const char* TITULO_AVISO = "Aviso";
 inline constexpr const char* TITULO_OK = "OK";
 inline constexpr const char* TITULO_DOACAO = "Doação";
+// Put before the text of a failure, in its box.
 inline constexpr const char* ERRO_CARGA = "Erro na carga: ";
-inline constexpr const char* ERRO_GERAR = "Erro ao gerar: Verifique os campos.";
-inline constexpr const char* ERRO_CONFERIR = "Insira dezenas válidas.";
+inline constexpr const char* ERRO_GERAR = "Erro ao gerar: ";
 inline constexpr const char* ERRO_SALVAR = "Erro ao salvar: ";
+inline constexpr const char* ERRO_CONFERIR = "Insira dezenas válidas.";
+// What a fault of the program's own says after the action's prefix.
+inline constexpr const char* FALHA_INESPERADA = "falha inesperada do programa";
 inline constexpr const char* SALVO_EXCEL = "Salvo!";
 inline constexpr const char* SALVO_PDF = "PDF Salvo!";
 
@@ -53,14 +56,5 @@ inline constexpr const char* COLUNA_TIPO = "Tipo";
 inline constexpr const char* COLUNA_DATA = "Modificado em";
 inline constexpr const char* PASTA_INEXISTENTE = "A pasta não existe.";
 inline constexpr const char* SUBSTITUIR = "O arquivo %1 já existe. Deseja substituí-lo?";
-
-inline constexpr const char* COR_CARREGAR = "#1f6aa5";
-inline constexpr const char* COR_CARREGADO = "#2ecc71";
-inline constexpr const char* COR_RESUMO = "#f1c40f";
-inline constexpr const char* COR_CHANCE = "#3498db";
-inline constexpr const char* COR_VERIFICAR = "#e67e22";
-inline constexpr const char* COR_EXCEL = "#27ae60";
-inline constexpr const char* COR_PDF = "#c0392b";
-inline constexpr const char* COR_DOACAO = "#b37700";
 
 } // namespace quinzola::textos

@@ -1,5 +1,6 @@
+#include "export/exportar.h"
+
 #include "arquivo_sistema.h"
-#include "exportar.h"
 #include "gravacao_segura.h"
 
 #include <xlsxwriter.h>
@@ -16,7 +17,7 @@ namespace quinzola {
 
 namespace {
 
-constexpr const char* nome_da_folha = "Sheet1";
+constexpr const char* NOME_DA_FOLHA = "Sheet1";
 
 std::string descrever_erro_planilha(lxw_error erro) {
     switch (erro) {
@@ -75,8 +76,12 @@ lxw_error preencher(lxw_worksheet* folha, const std::vector<std::vector<int>>& j
     return LXW_NO_ERROR;
 }
 
-std::optional<std::string> escrever_planilha(const fs::path& arquivo, const fs::path& rascunho,
-                                             const std::vector<std::vector<int>>& jogos) {
+[[noreturn]] void falhar(lxw_error erro) {
+    throw ErroGravacao(descrever_erro_planilha(erro));
+}
+
+void escrever_planilha(const fs::path& arquivo, const fs::path& rascunho,
+                       const std::vector<std::vector<int>>& jogos) {
     std::string nome = detalhe::texto_caminho(arquivo);
     std::string pasta_rascunho = detalhe::texto_caminho(rascunho);
 
@@ -88,35 +93,35 @@ std::optional<std::string> escrever_planilha(const fs::path& arquivo, const fs::
 
     lxw_workbook* livro = workbook_new_opt(nome.c_str(), &opcoes);
     if (!livro) {
-        return descrever_erro_planilha(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        falhar(LXW_ERROR_MEMORY_MALLOC_FAILED);
     }
-    lxw_worksheet* folha = workbook_add_worksheet(livro, nome_da_folha);
+    lxw_worksheet* folha = workbook_add_worksheet(livro, NOME_DA_FOLHA);
     lxw_error erro = folha ? preencher(folha, jogos) : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    // Closing also frees the workbook, so it comes before any failure is thrown.
     lxw_error erro_fechar = workbook_close(livro);
     if (erro != LXW_NO_ERROR) {
-        return descrever_erro_planilha(erro);
+        falhar(erro);
     }
     if (erro_fechar != LXW_NO_ERROR) {
-        return descrever_erro_planilha(erro_fechar);
+        falhar(erro_fechar);
     }
-    return std::nullopt;
 }
 
-std::optional<std::string> ler_inteiro(const fs::path& arquivo, std::string& bytes) {
+std::string ler_inteiro(const fs::path& arquivo) {
     std::ifstream entrada(arquivo, std::ios::binary);
     if (entrada) {
         std::ostringstream copia;
         copia << entrada.rdbuf();
         if (entrada && copia) {
-            bytes = std::move(copia).str();
-            return std::nullopt;
+            return std::move(copia).str();
         }
     }
-    return "não foi possível reler a planilha montada na pasta de arquivos temporários";
+    throw ErroGravacao(
+        "não foi possível reler a planilha montada na pasta de arquivos temporários");
 }
 
 // A folder of the system's temporary area that is removed with everything in it.
-class pasta_de_rascunho {
+class PastaDeRascunho {
 public:
     std::error_code criar() {
         std::error_code erro;
@@ -127,7 +132,7 @@ public:
         return erro;
     }
     const fs::path& caminho() const { return caminho_; }
-    ~pasta_de_rascunho() {
+    ~PastaDeRascunho() {
         if (!caminho_.empty()) {
             std::error_code ignorado;
             fs::remove_all(caminho_, ignorado);
@@ -141,33 +146,21 @@ private:
 // The whole workbook in memory, so that a failure to build it never touches the target.
 // libxlsxwriter opens its output by name; it does so in a folder only this user may enter,
 // so no one can put a link at that name to send the workbook elsewhere.
-std::optional<std::string> montar_planilha(const std::vector<std::vector<int>>& jogos,
-                                           std::string& bytes) {
-    pasta_de_rascunho rascunho;
+std::string montar_planilha(const std::vector<std::vector<int>>& jogos) {
+    PastaDeRascunho rascunho;
     if (auto erro = rascunho.criar()) {
-        return descrever_erro_planilha(LXW_ERROR_CREATING_TMPFILE) + ": " +
-               detalhe::descrever_erro(erro);
+        throw ErroGravacao(descrever_erro_planilha(LXW_ERROR_CREATING_TMPFILE) + ": " +
+                           detalhe::descrever_erro(erro));
     }
     const fs::path arquivo = rascunho.caminho() / "planilha.xlsx";
-    if (auto motivo = escrever_planilha(arquivo, rascunho.caminho(), jogos)) {
-        return motivo;
-    }
-    return ler_inteiro(arquivo, bytes);
+    escrever_planilha(arquivo, rascunho.caminho(), jogos);
+    return ler_inteiro(arquivo);
 }
 
 } // namespace
 
-std::optional<std::string> salvar_xlsx(const fs::path& destino,
-                                       const std::vector<std::vector<int>>& jogos) {
-    try {
-        std::string bytes;
-        if (auto motivo = montar_planilha(jogos, bytes)) {
-            return motivo;
-        }
-        return detalhe::gravar_substituindo(destino, bytes);
-    } catch (...) {
-        return "falha inesperada ao gravar a planilha";
-    }
+void salvar_xlsx(const fs::path& destino, const std::vector<std::vector<int>>& jogos) {
+    detalhe::gravar_substituindo(destino, montar_planilha(jogos));
 }
 
 } // namespace quinzola

@@ -5,7 +5,7 @@
 #include "check/conferidor.h"
 #include "common/erro.h"
 #include "common/texto.h"
-#include "gerador.h"
+#include "generation/gerador.h"
 #include "history/carga.h"
 #include "history/fonte_resultados.h"
 #include "history/xlsx/leitor_xlsx.h"

@@ -1,4 +1,6 @@
-#include "gerador.h"
+#include "generation/gerador.h"
+
+#include "history/tabela.h"
 
 #include <algorithm>
 #include <string>
@@ -24,13 +26,13 @@ inline std::uint32_t sortear_numero(std::uint32_t total, MotorAleatorio& motor) 
 
 } // namespace
 
-std::optional<int> ler_quantidade(std::string_view texto) {
+int ler_quantidade(std::string_view texto) {
     if (texto.empty()) {
         return 1;
     }
     const auto canonico = inteiro_canonico_texto(texto);
     if (!canonico) {
-        return std::nullopt;
+        throw Erro(QUANTIDADE_INVALIDA);
     }
     if (canonico->front() == '-') {
         return 0;

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "common/erro.h"
+#include "generation/jogo.h"
+#include "generation/motor.h"
 #include "history/numeracao.h"
 #include "history/sorteios_anteriores.h"
 #include "history/tabela.h"
-#include "jogo.h"
-#include "motor.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +16,13 @@ namespace quinzola {
 
 inline constexpr int MAX_TENTATIVAS = 10000;
 
+// What a quantity that is no whole number says; the window puts "Erro ao gerar: " before it.
+inline constexpr const char* QUANTIDADE_INVALIDA = "Verifique os campos.";
+
 // The quantity field: empty gives 1; otherwise an optionally signed whole decimal number of any
 // length with optional blanks around it, clamped to 0..MAX_TENTATIVAS (no more can be made).
-// Anything else gives nothing.
-std::optional<int> ler_quantidade(std::string_view texto);
+// Anything else throws Erro(QUANTIDADE_INVALIDA).
+int ler_quantidade(std::string_view texto);
 
 struct ParametrosGeracao {
     int qtd_alvo = 1;

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace quinzola {
@@ -15,17 +16,16 @@ namespace quinzola {
 // number k), so keeping a bet allocates nothing; it reads as the ascending list it is.
 class Jogo {
 public:
-    // The numbers, ascending.
+    // The numbers, ascending. A number is made on reading, so to older algorithms this is an
+    // input iterator (the traits find that by themselves), and to ranges a forward one.
     class const_iterator {
     public:
-        using iterator_category = std::input_iterator_tag;
+        constexpr const_iterator() noexcept = default;
+
         using iterator_concept = std::forward_iterator_tag;
         using value_type = int;
         using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = int;
 
-        constexpr const_iterator() noexcept = default;
         constexpr int operator*() const noexcept { return std::countr_zero(restantes_) + 1; }
         constexpr const_iterator& operator++() noexcept {
             restantes_ &= restantes_ - 1;
@@ -101,6 +101,10 @@ public:
 private:
     Mascara mascara_ = 0;
 };
+
+static_assert(std::forward_iterator<Jogo::const_iterator>);
+static_assert(std::is_same_v<std::iterator_traits<Jogo::const_iterator>::iterator_category,
+                             std::input_iterator_tag>);
 
 // The bets as lists of numbers, for the writers.
 inline std::vector<std::vector<int>> numeros_dos_jogos(const std::vector<Jogo>& jogos) {

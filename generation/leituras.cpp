@@ -1,4 +1,4 @@
-#include "leituras.h"
+#include "generation/leituras.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "listagem.h"
+#include "generation/listagem.h"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jogo.h"
+#include "generation/jogo.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // What a user waits for in the window itself: a listing of 3,000 bets shown in the result area.
 // Runs offscreen: QT_QPA_PLATFORM=offscreen bench_app
-#include "gerador_quinzola.h"
-#include "tema.h"
+#include "app/gerador_quinzola.h"
+#include "app/tema.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -50,24 +50,29 @@ void BM_exibir_resultados(benchmark::State& state) {
     dep.semente = 99;
     GeradorQuinzola janela(dep);
     janela.show();
-    // The bets come through the window's own load and generate actions.
-    janela.btn_carregar->click();
-    if (!QTest::qWaitFor([&] { return janela.btn_gerar->isEnabled(); }, 10000)) {
+    // The bets come through the window's own load and generate actions, its controls found by
+    // their names.
+    const auto botao = [&janela](const char* nome) {
+        return janela.findChild<QPushButton*>(QString::fromLatin1(nome));
+    };
+    botao("btn_carregar")->click();
+    if (!QTest::qWaitFor([&] { return botao("btn_gerar")->isEnabled(); }, 10000)) {
         state.SkipWithError("the history did not load");
         return;
     }
-    janela.entry_qtd->setText(QString::number(state.range(0)));
-    janela.slider_num->setValue(16);
-    janela.slider_pares->setValue(8);
-    janela.btn_gerar->click();
+    janela.findChild<QLineEdit*>("entry_qtd")->setText(QString::number(state.range(0)));
+    janela.findChild<QSlider*>("slider_num")->setValue(16);
+    janela.findChild<QSlider*>("slider_pares")->setValue(8);
+    botao("btn_gerar")->click();
     if (janela.jogos().size() != static_cast<std::size_t>(state.range(0))) {
         state.SkipWithError("the generator gave fewer bets than asked for");
         return;
     }
+    auto* area = janela.findChild<QPlainTextEdit*>("txt_resultado");
     for (auto _ : state) {
         janela.exibir_resultados();
         // Includes the layout and one paint of the area, as the user sees it.
-        janela.txt_resultado->repaint();
+        area->repaint();
         QApplication::processEvents();
     }
 }

@@ -13,15 +13,15 @@
 // apart, each press while the loads before it still run.
 // Runs offscreen: bench_carga [--benchmark_filter=...]
 
-#include "dialogos.h"
-#include "gerador_quinzola.h"
+#include "app/dialogos.h"
+#include "app/gerador_quinzola.h"
+#include "app/tema.h"
+#include "app/textos.h"
 #include "history/carga.h"
 #include "history/https/fonte_https.h"
 #include "history/xlsx/leitor_xlsx.h"
 #include "memoria_processo.h"
 #include "planilhas_teste.h"
-#include "tema.h"
-#include "textos.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -138,8 +138,8 @@ bool esperar_resultado(const quinzola::GeradorQuinzola& janela, const DialogosAn
                        int erros) {
     return QTest::qWaitFor(
         [&] {
-            return dialogos.erros > erros ||
-                   janela.label_stats->text() != QString(quinzola::textos::CONECTANDO);
+            return dialogos.erros > erros || janela.findChild<QLabel*>("label_stats")->text() !=
+                                                 QString(quinzola::textos::CONECTANDO);
         },
         120'000);
 }
@@ -167,7 +167,7 @@ int carga_na_janela(int argc, char** argv, const char* url, int vezes, int inter
             if (i > 0) {
                 QTest::qWait(intervalo_ms);
             }
-            janela.btn_carregar->click();
+            janela.findChild<QPushButton*>("btn_carregar")->click();
         }
         if (!esperar_resultado(janela, *dialogos, 0)) {
             return 1;
@@ -178,7 +178,7 @@ int carga_na_janela(int argc, char** argv, const char* url, int vezes, int inter
     } else {
         for (int i = 0; i < vezes; ++i) {
             const int erros = dialogos->erros;
-            janela.btn_carregar->click();
+            janela.findChild<QPushButton*>("btn_carregar")->click();
             if (!esperar_resultado(janela, *dialogos, erros)) {
                 return 1;
             }

@@ -1,4 +1,4 @@
-#include "exportar.h"
+#include "export/exportar.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,15 +29,15 @@ std::vector<std::vector<int>> jogos_de_16(int quantidade) {
 }
 
 // A private folder under the system's temporary one, removed at the end.
-class pasta_temporaria {
+class PastaTemporaria {
 public:
-    pasta_temporaria() {
+    PastaTemporaria() {
         std::string modelo = (fs::temp_directory_path() / "bench_export_XXXXXX").string();
         if (mkdtemp(modelo.data())) {
             caminho_ = modelo;
         }
     }
-    ~pasta_temporaria() {
+    ~PastaTemporaria() {
         std::error_code ignorado;
         if (!caminho_.empty()) {
             fs::remove_all(caminho_, ignorado);
@@ -51,15 +51,17 @@ private:
 
 template <auto salvar> void gravar(benchmark::State& estado, const char* nome) {
     const auto jogos = jogos_de_16(static_cast<int>(estado.range(0)));
-    pasta_temporaria pasta;
+    PastaTemporaria pasta;
     if (pasta.caminho().empty()) {
         estado.SkipWithError("sem pasta temporária");
         return;
     }
     const fs::path destino = pasta.caminho() / nome;
     for (auto _ : estado) {
-        if (auto motivo = salvar(destino, jogos)) {
-            estado.SkipWithError(motivo->c_str());
+        try {
+            salvar(destino, jogos);
+        } catch (const quinzola::ErroGravacao& erro) {
+            estado.SkipWithError(erro.what());
             return;
         }
     }

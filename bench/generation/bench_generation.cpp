@@ -1,7 +1,7 @@
-#include "gerador.h"
+#include "generation/gerador.h"
+#include "generation/listagem.h"
 #include "historicos.h"
 #include "history/carga.h"
-#include "listagem.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // made here. With --tela the pictures are taken from the screen (run it under Xvfb) instead of
 // rendered by the widgets; --sufixo adds a suffix to the file names.
 // Usage: capturar_telas [--tela] [--sufixo S] <output-folder>
-#include "gerador_quinzola.h"
-#include "tema.h"
+#include "app/gerador_quinzola.h"
+#include "app/tema.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +21,11 @@
 using namespace quinzola;
 
 namespace {
+
+// A control of the window by its field's name, which is its objectName.
+template <typename T> T* controle(const QWidget& janela, const char* nome) {
+    return janela.findChild<T*>(QString::fromLatin1(nome));
+}
 
 class DialogosMudos : public Dialogos {
 public:
@@ -116,27 +121,30 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    janela.btn_carregar->click();
-    if (!QTest::qWaitFor([&] { return janela.btn_gerar->isEnabled(); }, 10000)) {
+    auto* gerar = controle<QPushButton>(janela, "btn_gerar");
+    auto* quantidade = controle<QLineEdit>(janela, "entry_qtd");
+    auto* conferir = controle<QLineEdit>(janela, "entry_conferir");
+    controle<QPushButton>(janela, "btn_carregar")->click();
+    if (!QTest::qWaitFor([&] { return gerar->isEnabled(); }, 10000)) {
         qWarning("the sample history did not load");
         return 1;
     }
     // As a user would: the size first, then the quantity and Enter, which leaves the focus there.
-    janela.slider_num->setValue(16);
-    janela.entry_qtd->setFocus();
-    QTest::keyClicks(janela.entry_qtd, "5");
-    QTest::keyClick(janela.entry_qtd, Qt::Key_Return);
+    controle<QSlider>(janela, "slider_num")->setValue(16);
+    quantidade->setFocus();
+    QTest::keyClicks(quantidade, "5");
+    QTest::keyClick(quantidade, Qt::Key_Return);
     salvar(&janela, arquivo("gerador"));
 
-    janela.tabview->setCurrentIndex(1);
+    controle<QTabWidget>(janela, "tabview")->setCurrentIndex(1);
     const auto& primeira = janela.historico()->linhas.front();
     QStringList numeros;
     for (std::size_t c = 2; c < primeira.size(); ++c) {
         numeros << QString::number(std::get<double>(primeira[c]));
     }
-    janela.entry_conferir->setFocus();
-    QTest::keyClicks(janela.entry_conferir, numeros.join(", "));
-    QTest::keyClick(janela.entry_conferir, Qt::Key_Return);
+    conferir->setFocus();
+    QTest::keyClicks(conferir, numeros.join(", "));
+    QTest::keyClick(conferir, Qt::Key_Return);
     salvar(&janela, arquivo("conferidor"));
     return 0;
 }

@@ -1,9 +1,9 @@
-#include "dialogo_salvar.h"
-#include "gerador_quinzola.h"
+#include "app/dialogo_salvar.h"
+#include "app/gerador_quinzola.h"
+#include "app/recursos.h"
+#include "app/tema.h"
 #include "history/xlsx/leitor_xlsx.h"
 #include "planilhas_teste.h"
-#include "recursos.h"
-#include "tema.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -38,6 +38,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -124,12 +125,17 @@ public:
     }
     std::optional<QString> arquivo_para_salvar(QWidget*, const QString& sufixo) override {
         sufixos.push_back(sufixo);
+        if (defeito) {
+            // A fault of the program's own, as a bug would throw it.
+            throw std::logic_error("defeito no diálogo");
+        }
         return proxima_resposta;
     }
 
     std::vector<Caixa> caixas;
     std::vector<QString> sufixos;
     std::optional<QString> proxima_resposta;
+    bool defeito = false;
 };
 
 // A source whose calls are scripted: each call takes the next answer, which may wait for a gate.
@@ -215,6 +221,15 @@ const std::vector<int> SORTEIO_A{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 
 const std::vector<int> SORTEIO_B{11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
 const std::vector<int> SORTEIO_C{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 2, 4};
 
+// A control of the window by its field's name, which is its objectName.
+template <typename T> T* controle(const QWidget& janela, const char* nome) {
+    auto* widget = janela.findChild<T*>(QString::fromLatin1(nome));
+    if (!widget) {
+        qFatal("control %s not found", nome);
+    }
+    return widget;
+}
+
 struct Janela {
     std::shared_ptr<FonteRoteirizada> fonte = std::make_shared<FonteRoteirizada>();
     std::shared_ptr<DialogosGravados> dialogos = std::make_shared<DialogosGravados>();
@@ -230,13 +245,7 @@ struct Janela {
         janela->show();
     }
 
-    template <typename T> T* achar(const char* nome) {
-        auto* widget = janela->findChild<T*>(QString::fromLatin1(nome));
-        if (!widget) {
-            qFatal("control %s not found", nome);
-        }
-        return widget;
-    }
+    template <typename T> T* achar(const char* nome) { return controle<T>(*janela, nome); }
 
     // Loads `tabela` through the load button and waits for it to be installed.
     bool carregar(TabelaHistorico tabela) {
@@ -370,6 +379,7 @@ private slots:
     void leitura_pares();
     void carga_com_sucesso();
     void carga_com_falha();
+    void carregar_sempre_habilitado();
     void recarga_mostra_conectando_em_amarelo();
     void nova_carga_para_a_anterior();
     void carga_parada_que_termina_tarde_e_descartada();
@@ -386,6 +396,7 @@ private slots:
     void salvar_excel_e_pdf();
     void salvar_cancelado();
     void salvar_com_falha();
+    void defeito_no_salvar_nao_derruba_a_janela();
     void erro_ao_salvar_com_caminho_longo();
     void exportar_apos_conferencia_usa_ultima_geracao();
     void doacao();
@@ -610,6 +621,57 @@ void TesteJanela::carga_com_falha() {
     QVERIFY(j.janela->colunas().empty());
 }
 
+void TesteJanela::carregar_sempre_habilitado() {
+    // The player may press the load button at any moment: while a load runs, after it fails,
+    // after it succeeds, and while a new press stops an earlier one.
+    Janela j;
+    auto* carregar = j.achar<QPushButton>("btn_carregar");
+    Portao primeira;
+    Portao segunda;
+    j.fonte->enfileirar([&](std::stop_token parar) -> TabelaHistorico {
+        primeira.esperar(parar);
+        throw ErroFonte("o servidor de resultados não respondeu");
+    });
+    j.fonte->enfileirar([&](std::stop_token parar) {
+        segunda.esperar(parar);
+        return historico({SORTEIO_A});
+    });
+    j.fonte->enfileirar([](std::stop_token parar) {
+        Portao nunca;
+        nunca.esperar(parar);
+        return historico({SORTEIO_B});
+    });
+    j.fonte->enfileirar([](std::stop_token) { return historico({SORTEIO_A, SORTEIO_B}); });
+    QVERIFY(carregar->isEnabled());
+
+    QTest::mouseClick(carregar, Qt::LeftButton);
+    QTRY_COMPARE(j.fonte->ids.size(), std::size_t(1));
+    QVERIFY(carregar->isEnabled());
+    primeira.abrir();
+    QTRY_COMPARE(j.dialogos->caixas.size(), std::size_t(1));
+    QCOMPARE(j.dialogos->caixas.back().texto,
+             QString("Erro na carga: o servidor de resultados não respondeu"));
+    QVERIFY(carregar->isEnabled());
+
+    QTest::mouseClick(carregar, Qt::LeftButton);
+    QTRY_COMPARE(j.fonte->ids.size(), std::size_t(2));
+    QVERIFY(carregar->isEnabled());
+    segunda.abrir();
+    QTRY_VERIFY(j.janela->historico().has_value());
+    QCOMPARE(carregar->text(), QString("DADOS SINCRONIZADOS \u2705"));
+    QVERIFY(carregar->isEnabled());
+
+    // A press while a load hangs stops it, and the button stays pressable through both.
+    QTest::mouseClick(carregar, Qt::LeftButton);
+    QTRY_COMPARE(j.fonte->ids.size(), std::size_t(3));
+    QVERIFY(carregar->isEnabled());
+    QTest::mouseClick(carregar, Qt::LeftButton);
+    QVERIFY(carregar->isEnabled());
+    QTRY_COMPARE(j.janela->historico()->num_linhas(), std::size_t(2));
+    QVERIFY(carregar->isEnabled());
+    QCOMPARE(j.dialogos->caixas.size(), std::size_t(1));
+}
+
 void TesteJanela::recarga_mostra_conectando_em_amarelo() {
     Janela j;
     QVERIFY(j.carregar(historico({SORTEIO_A})));
@@ -743,7 +805,8 @@ void TesteJanela::parada_durante_leitura_lenta() {
         if (fechar) {
             QTest::qWait(50);
             QVERIFY(!janela.historico().has_value());
-            QCOMPARE(janela.label_stats->text(), QString("Conectando aos servidores da Caixa..."));
+            QCOMPARE(controle<QLabel>(janela, "label_stats")->text(),
+                     QString("Conectando aos servidores da Caixa..."));
         }
     }
     QVERIFY(dialogos->caixas.empty());
@@ -987,6 +1050,27 @@ void TesteJanela::salvar_com_falha() {
     QVERIFY(QFileInfo(pasta.filePath("alvo")).isDir());
     QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
     QVERIFY(j.achar<QPushButton>("btn_gerar")->isEnabled());
+}
+
+void TesteJanela::defeito_no_salvar_nao_derruba_a_janela() {
+    // Not a failure the save foresees: one box with a plain text, and the window goes on.
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    j.dialogos->defeito = true;
+    QTest::mouseClick(j.achar<QPushButton>("btn_pdf"), Qt::LeftButton);
+    QCOMPARE(j.dialogos->caixas.size(), std::size_t(1));
+    QCOMPARE(j.dialogos->caixas.back().tipo, QString("erro"));
+    QCOMPARE(j.dialogos->caixas.back().titulo, QString("Erro"));
+    QCOMPARE(j.dialogos->caixas.back().texto,
+             QString("Erro ao salvar: falha inesperada do programa"));
+
+    j.dialogos->defeito = false;
+    QTemporaryDir pasta;
+    j.dialogos->proxima_resposta = pasta.filePath("jogos.pdf");
+    QTest::mouseClick(j.achar<QPushButton>("btn_pdf"), Qt::LeftButton);
+    QCOMPARE(j.dialogos->caixas.size(), std::size_t(2));
+    QCOMPARE(j.dialogos->caixas.back().texto, QString("PDF Salvo!"));
 }
 
 void TesteJanela::erro_ao_salvar_com_caminho_longo() {
@@ -1729,13 +1813,14 @@ int salvar_de_verdade(const QString& modo, const QString& destino) {
     dep.semente = 3;
     GeradorQuinzola janela(dep);
     janela.show();
-    janela.btn_carregar->click();
-    if (!QTest::qWaitFor([&] { return janela.btn_gerar->isEnabled(); }, 10000)) {
+    controle<QPushButton>(janela, "btn_carregar")->click();
+    if (!QTest::qWaitFor([&] { return controle<QPushButton>(janela, "btn_gerar")->isEnabled(); },
+                         10000)) {
         qWarning("the history did not load");
         return 2;
     }
-    janela.entry_qtd->setText("2");
-    janela.btn_gerar->click();
+    controle<QLineEdit>(janela, "entry_qtd")->setText("2");
+    controle<QPushButton>(janela, "btn_gerar")->click();
 
     QStringList nomes{QDir(destino).filePath("um"), QDir(destino).filePath("dois")};
     QStringList confirmacoes;
@@ -1761,8 +1846,8 @@ int salvar_de_verdade(const QString& modo, const QString& destino) {
         }
     });
     respondedor.start(20);
-    janela.btn_excel->click();
-    janela.btn_pdf->click();
+    controle<QPushButton>(janela, "btn_excel")->click();
+    controle<QPushButton>(janela, "btn_pdf")->click();
     respondedor.stop();
     if (confirmacoes != QStringList{"Salvo!", "PDF Salvo!"}) {
         qWarning("confirmations: %s", qPrintable(confirmacoes.join(" | ")));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/exportar.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <numeric>
+#include <optional>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace apoio {
@@ -54,6 +59,17 @@ inline bool gravar_arquivo(const QString& caminho, const QByteArray& bytes) {
 // page and lose every letter outside it.
 inline std::filesystem::path caminho(const QString& texto) {
     return std::filesystem::path(texto.toStdU16String());
+}
+
+// Runs a save: the reason of the ErroGravacao it throws, or nothing when it succeeds. Any other
+// exception goes on and fails the test.
+template <typename Acao> std::optional<std::string> falha_de(Acao&& acao) {
+    try {
+        std::forward<Acao>(acao)();
+        return std::nullopt;
+    } catch (const quinzola::ErroGravacao& erro) {
+        return std::string(erro.what());
+    }
 }
 
 } // namespace apoio

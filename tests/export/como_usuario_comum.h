@@ -29,13 +29,13 @@
 namespace apoio {
 
 // Set in the copy that runs as the ordinary user, so it can never start another one.
-inline constexpr const char* marca_usuario_comum = "QUINZOLA_TESTE_COMO_USUARIO_COMUM";
+inline constexpr const char* MARCA_USUARIO_COMUM = "QUINZOLA_TESTE_COMO_USUARIO_COMUM";
 // Names, for that copy, the folder root prepared for it; unset when nothing was prepared.
-inline constexpr const char* pasta_preparada = "QUINZOLA_TESTE_PASTA_PREPARADA";
+inline constexpr const char* PASTA_PREPARADA = "QUINZOLA_TESTE_PASTA_PREPARADA";
 
 // Run as root before the copy starts: fills the folder (owned by the ordinary user) with what only
 // root can make; gets the ordinary user's ids and returns false when it could not.
-using preparo_como_root = std::function<bool(const QString& pasta, unsigned uid, unsigned gid)>;
+using PreparoComoRoot = std::function<bool(const QString& pasta, unsigned uid, unsigned gid)>;
 
 #ifndef _WIN32
 // Every folder from the root down may be crossed by any user.
@@ -61,7 +61,7 @@ inline bool atravessavel_por_todos(const QString& pasta) {
 // True when the case was already decided here (run as the ordinary user, or skipped with the
 // reason printed); false when the caller runs the case itself.
 inline bool repetir_como_usuario_comum(const char* arquivo, int linha,
-                                       const preparo_como_root& preparar = {}) {
+                                       const PreparoComoRoot& preparar = {}) {
 #ifdef _WIN32
     (void)arquivo;
     (void)linha;
@@ -71,7 +71,7 @@ inline bool repetir_como_usuario_comum(const char* arquivo, int linha,
     if (::geteuid() != 0) {
         return false;
     }
-    if (qEnvironmentVariableIsSet(marca_usuario_comum)) {
+    if (qEnvironmentVariableIsSet(MARCA_USUARIO_COMUM)) {
         QTest::qFail("setpriv left this copy running as root", arquivo, linha);
         return true;
     }
@@ -136,9 +136,9 @@ inline bool repetir_como_usuario_comum(const char* arquivo, int linha,
     auto ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert("TMPDIR", pasta.path());
     ambiente.insert("HOME", pasta.path());
-    ambiente.insert(marca_usuario_comum, "1");
+    ambiente.insert(MARCA_USUARIO_COMUM, "1");
     if (preparar) {
-        ambiente.insert(pasta_preparada, preparada);
+        ambiente.insert(PASTA_PREPARADA, preparada);
     }
     // The sanitizers' suppression files may sit where that user cannot read; it gets copies.
     for (const QString variavel : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {

@@ -3,15 +3,14 @@
 
 #include "apoio_exportar.h"
 
-#include <exportar.h>
+#include "export/exportar.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace quinzola;
 
-using Salvar = std::optional<std::string> (*)(const std::filesystem::path&,
-                                              const std::vector<std::vector<int>>&);
+using Salvar = void (*)(const std::filesystem::path&, const std::vector<std::vector<int>>&);
 Q_DECLARE_METATYPE(Salvar)
 
 class TesteExportarCaminhos : public QObject {
@@ -54,7 +53,8 @@ void TesteExportarCaminhos::nomes_fora_do_ascii() {
     const QString dentro = raiz.filePath(pasta);
     const QString destino = dentro + "/" + arquivo;
 
-    const auto primeiro = salvar(apoio::caminho(destino), apoio::jogos_de_teste(3, 15, 1));
+    const auto primeiro =
+        apoio::falha_de([&] { salvar(apoio::caminho(destino), apoio::jogos_de_teste(3, 15, 1)); });
     QVERIFY2(!primeiro, primeiro.value_or("").c_str());
     QCOMPARE(apoio::conteudo_da_pasta(dentro), QStringList{arquivo});
     const QByteArray antes = apoio::ler_arquivo(destino);
@@ -62,7 +62,8 @@ void TesteExportarCaminhos::nomes_fora_do_ascii() {
     QVERIFY(antes.trimmed().endsWith(fim));
 
     // Replacing it: other bets, the same single file, nothing left beside it.
-    const auto segundo = salvar(apoio::caminho(destino), apoio::jogos_de_teste(40, 20, 2));
+    const auto segundo =
+        apoio::falha_de([&] { salvar(apoio::caminho(destino), apoio::jogos_de_teste(40, 20, 2)); });
     QVERIFY2(!segundo, segundo.value_or("").c_str());
     QCOMPARE(apoio::conteudo_da_pasta(dentro), QStringList{arquivo});
     const QByteArray depois = apoio::ler_arquivo(destino);

@@ -1,5 +1,5 @@
 #include "apoio_exportar.h"
-#include "exportar.h"
+#include "export/exportar.h"
 
 #include <QSet>
 #include <QTemporaryDir>
@@ -18,9 +18,9 @@ using quinzola::salvar_lista_pdf;
 
 namespace {
 
-constexpr double pt_por_mm = 72.0 / 25.4;
-constexpr double largura_a4_pt = 210.0 * pt_por_mm;
-constexpr double altura_a4_pt = 297.0 * pt_por_mm;
+constexpr double PT_POR_MM = 72.0 / 25.4;
+constexpr double LARGURA_A4_PT = 210.0 * PT_POR_MM;
+constexpr double ALTURA_A4_PT = 297.0 * PT_POR_MM;
 const QString titulo = QStringLiteral("Jogos gerados - Quinzola");
 
 QString texto(const poppler::ustring& u) {
@@ -49,7 +49,7 @@ QStringList linhas_da_pagina(const poppler::page& pagina) {
 }
 
 // Words grouped into lines by their top edge, top to bottom.
-struct linha_geometrica {
+struct LinhaGeometrica {
     QString primeira_palavra;
     double esquerda = 0;
     double direita = 0;
@@ -57,8 +57,8 @@ struct linha_geometrica {
     double base = 0;
 };
 
-std::vector<linha_geometrica> geometria(const poppler::page& pagina) {
-    std::map<long, linha_geometrica> por_topo;
+std::vector<LinhaGeometrica> geometria(const poppler::page& pagina) {
+    std::map<long, LinhaGeometrica> por_topo;
     for (const auto& caixa : pagina.text_list()) {
         const auto r = caixa.bbox();
         auto [item, nova] = por_topo.try_emplace(std::lround(r.top() * 4));
@@ -71,7 +71,7 @@ std::vector<linha_geometrica> geometria(const poppler::page& pagina) {
         linha.topo = r.top();
         linha.base = r.bottom();
     }
-    std::vector<linha_geometrica> linhas;
+    std::vector<LinhaGeometrica> linhas;
     for (auto& [chave, linha] : por_topo) {
         linhas.push_back(linha);
     }
@@ -94,7 +94,7 @@ std::vector<std::pair<int, int>> faixas_por_pagina(int quantidade) {
 
 } // namespace
 
-class tst_exportar_pdf : public QObject {
+class TesteExportarPdf : public QObject {
     Q_OBJECT
 
 private slots:
@@ -106,7 +106,7 @@ private slots:
     void substitui_arquivo_anterior();
 };
 
-void tst_exportar_pdf::paginas_e_linhas_data() {
+void TesteExportarPdf::paginas_e_linhas_data() {
     QTest::addColumn<int>("quantidade");
     QTest::addColumn<int>("tamanho");
     QTest::addColumn<int>("paginas");
@@ -118,7 +118,7 @@ void tst_exportar_pdf::paginas_e_linhas_data() {
     QTest::addRow("100 jogos de 20") << 100 << 20 << 4;
 }
 
-void tst_exportar_pdf::paginas_e_linhas() {
+void TesteExportarPdf::paginas_e_linhas() {
     QFETCH(int, quantidade);
     QFETCH(int, tamanho);
     QFETCH(int, paginas);
@@ -127,7 +127,7 @@ void tst_exportar_pdf::paginas_e_linhas() {
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.pdf");
 
-    const auto motivo = salvar_lista_pdf(apoio::caminho(destino), jogos);
+    const auto motivo = apoio::falha_de([&] { salvar_lista_pdf(apoio::caminho(destino), jogos); });
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
     const auto doc = abrir(destino);
@@ -140,8 +140,8 @@ void tst_exportar_pdf::paginas_e_linhas() {
         const std::unique_ptr<poppler::page> pagina(doc->create_page(p));
         QVERIFY(pagina);
         const auto caixa = pagina->page_rect(poppler::media_box);
-        QVERIFY(qAbs(caixa.width() - largura_a4_pt) < 0.01);
-        QVERIFY(qAbs(caixa.height() - altura_a4_pt) < 0.01);
+        QVERIFY(qAbs(caixa.width() - LARGURA_A4_PT) < 0.01);
+        QVERIFY(qAbs(caixa.height() - ALTURA_A4_PT) < 0.01);
         QCOMPARE(pagina->orientation(), poppler::page::portrait);
 
         QStringList esperadas;
@@ -155,12 +155,12 @@ void tst_exportar_pdf::paginas_e_linhas() {
     }
 }
 
-void tst_exportar_pdf::contador_com_dois_ou_mais_digitos() {
+void TesteExportarPdf::contador_com_dois_ou_mais_digitos() {
     const auto jogos = apoio::jogos_de_teste(100, 15);
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("cem.pdf");
-    QVERIFY(!salvar_lista_pdf(apoio::caminho(destino), jogos));
+    QVERIFY(!apoio::falha_de([&] { salvar_lista_pdf(apoio::caminho(destino), jogos); }));
     const auto doc = abrir(destino);
     QVERIFY(doc);
 
@@ -176,11 +176,12 @@ void tst_exportar_pdf::contador_com_dois_ou_mais_digitos() {
     QVERIFY(todas[100].endsWith(QString(" %1").arg(jogos[99].back(), 2, 10, QChar('0'))));
 }
 
-void tst_exportar_pdf::fontes_padrao_nao_embutidas() {
+void TesteExportarPdf::fontes_padrao_nao_embutidas() {
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.pdf");
-    QVERIFY(!salvar_lista_pdf(apoio::caminho(destino), apoio::jogos_de_teste(40, 15)));
+    QVERIFY(!apoio::falha_de(
+        [&] { salvar_lista_pdf(apoio::caminho(destino), apoio::jogos_de_teste(40, 15)); }));
     const auto doc = abrir(destino);
     QVERIFY(doc);
 
@@ -197,7 +198,7 @@ void tst_exportar_pdf::fontes_padrao_nao_embutidas() {
         const std::unique_ptr<poppler::page> pagina(doc->create_page(p));
         for (const auto& caixa : pagina->text_list(poppler::page::text_list_include_font)) {
             const bool do_titulo = titulo.split(' ').contains(texto(caixa.text())) && p == 0 &&
-                                   caixa.bbox().top() < 20 * pt_por_mm;
+                                   caixa.bbox().top() < 20 * PT_POR_MM;
             QCOMPARE(QString::fromStdString(caixa.get_font_name()),
                      do_titulo ? QString("Helvetica-Bold") : QString("Courier"));
             QCOMPARE(caixa.get_font_size(), do_titulo ? 14.0 : 10.0);
@@ -205,12 +206,13 @@ void tst_exportar_pdf::fontes_padrao_nao_embutidas() {
     }
 }
 
-void tst_exportar_pdf::disposicao_na_pagina() {
+void TesteExportarPdf::disposicao_na_pagina() {
     const int quantidade = 66;
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.pdf");
-    QVERIFY(!salvar_lista_pdf(apoio::caminho(destino), apoio::jogos_de_teste(quantidade, 15)));
+    QVERIFY(!apoio::falha_de(
+        [&] { salvar_lista_pdf(apoio::caminho(destino), apoio::jogos_de_teste(quantidade, 15)); }));
     const auto doc = abrir(destino);
     QVERIFY(doc);
 
@@ -224,9 +226,9 @@ void tst_exportar_pdf::disposicao_na_pagina() {
             const auto& cabeca = linhas[0];
             QCOMPARE(cabeca.primeira_palavra, QString("Jogos"));
             // Centred in the 190 mm between the margins.
-            QVERIFY(qAbs((cabeca.esquerda + cabeca.direita) / 2 - 105 * pt_por_mm) < 1.0);
+            QVERIFY(qAbs((cabeca.esquerda + cabeca.direita) / 2 - 105 * PT_POR_MM) < 1.0);
             const double meio = (cabeca.topo + cabeca.base) / 2;
-            QVERIFY(meio > 10 * pt_por_mm && meio < 20 * pt_por_mm);
+            QVERIFY(meio > 10 * PT_POR_MM && meio < 20 * PT_POR_MM);
             topo_celula_mm = 20.0;
             i = 1;
         }
@@ -235,24 +237,25 @@ void tst_exportar_pdf::disposicao_na_pagina() {
             const auto& linha = linhas[i];
             QCOMPARE(linha.primeira_palavra, QString("Jogo"));
             // Left-aligned, about 1 mm inside the cell that starts at the 10 mm margin.
-            QVERIFY2(qAbs(linha.esquerda - 11 * pt_por_mm) < 1.0,
+            QVERIFY2(qAbs(linha.esquerda - 11 * PT_POR_MM) < 1.0,
                      qPrintable(QString::number(linha.esquerda)));
             const double meio = (linha.topo + linha.base) / 2;
-            QVERIFY2(meio > topo_celula_mm * pt_por_mm && meio < (topo_celula_mm + 8) * pt_por_mm,
+            QVERIFY2(meio > topo_celula_mm * PT_POR_MM && meio < (topo_celula_mm + 8) * PT_POR_MM,
                      qPrintable(QString("jogo %1, meio %2 pt").arg(jogo).arg(meio)));
-            QVERIFY(linha.base < 277 * pt_por_mm);
+            QVERIFY(linha.base < 277 * PT_POR_MM);
         }
     }
     QCOMPARE(jogo, quantidade);
 }
 
-void tst_exportar_pdf::substitui_arquivo_anterior() {
+void TesteExportarPdf::substitui_arquivo_anterior() {
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.pdf");
     QVERIFY(apoio::gravar_arquivo(destino, QByteArray(300000, 'x')));
 
-    QVERIFY(!salvar_lista_pdf(apoio::caminho(destino), apoio::jogos_de_teste(2, 15)));
+    QVERIFY(!apoio::falha_de(
+        [&] { salvar_lista_pdf(apoio::caminho(destino), apoio::jogos_de_teste(2, 15)); }));
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
     const QByteArray bytes = apoio::ler_arquivo(destino);
     QVERIFY(bytes.startsWith("%PDF-"));
@@ -262,5 +265,5 @@ void tst_exportar_pdf::substitui_arquivo_anterior() {
     QCOMPARE(doc->pages(), 1);
 }
 
-QTEST_GUILESS_MAIN(tst_exportar_pdf)
+QTEST_GUILESS_MAIN(TesteExportarPdf)
 #include "tst_exportar_pdf.moc"

@@ -1,5 +1,5 @@
 #include "apoio_exportar.h"
-#include "exportar.h"
+#include "export/exportar.h"
 #include "history/fonte_resultados.h"
 #include "history/xlsx/leitor_xlsx.h"
 
@@ -42,20 +42,20 @@ std::optional<QByteArray> ler_parte(const QString& arquivo, const char* parte) {
 }
 
 // Points the system's temporary folder elsewhere for the life of the object.
-class pasta_temporaria_do_sistema {
+class PastaTemporariaDoSistema {
 public:
-    explicit pasta_temporaria_do_sistema(const QString& pasta) {
-        for (const char* nome : variaveis) {
+    explicit PastaTemporariaDoSistema(const QString& pasta) {
+        for (const char* nome : VARIAVEIS) {
             antes_.push_back({qEnvironmentVariableIsSet(nome), qgetenv(nome)});
             qputenv(nome, QFile::encodeName(pasta));
         }
     }
-    ~pasta_temporaria_do_sistema() {
-        for (std::size_t i = 0; i < std::size(variaveis); ++i) {
+    ~PastaTemporariaDoSistema() {
+        for (std::size_t i = 0; i < std::size(VARIAVEIS); ++i) {
             if (antes_[i].first) {
-                qputenv(variaveis[i], antes_[i].second);
+                qputenv(VARIAVEIS[i], antes_[i].second);
             } else {
-                qunsetenv(variaveis[i]);
+                qunsetenv(VARIAVEIS[i]);
             }
         }
     }
@@ -63,9 +63,9 @@ public:
 private:
     // Where the system's temporary folder comes from: GetTempPathW reads TMP, then TEMP.
 #ifdef _WIN32
-    static constexpr const char* variaveis[] = {"TMP", "TEMP"};
+    static constexpr const char* VARIAVEIS[] = {"TMP", "TEMP"};
 #else
-    static constexpr const char* variaveis[] = {"TMPDIR"};
+    static constexpr const char* VARIAVEIS[] = {"TMPDIR"};
 #endif
     std::vector<std::pair<bool, QByteArray>> antes_;
 };
@@ -76,7 +76,7 @@ qsizetype ocorrencias(const QByteArray& texto, const char* trecho) {
 
 } // namespace
 
-class tst_exportar_xlsx : public QObject {
+class TesteExportarXlsx : public QObject {
     Q_OBJECT
 
 private slots:
@@ -92,7 +92,7 @@ private slots:
     void sem_pasta_temporaria_preserva_o_anterior();
 };
 
-void tst_exportar_xlsx::relida_pelo_leitor_data() {
+void TesteExportarXlsx::relida_pelo_leitor_data() {
     QTest::addColumn<int>("quantidade");
     QTest::addColumn<int>("tamanho");
     for (int quantidade : {0, 3, 100}) {
@@ -102,7 +102,7 @@ void tst_exportar_xlsx::relida_pelo_leitor_data() {
     }
 }
 
-void tst_exportar_xlsx::relida_pelo_leitor() {
+void TesteExportarXlsx::relida_pelo_leitor() {
     QFETCH(int, quantidade);
     QFETCH(int, tamanho);
     const auto jogos = apoio::jogos_de_teste(quantidade, tamanho);
@@ -110,7 +110,7 @@ void tst_exportar_xlsx::relida_pelo_leitor() {
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.xlsx");
 
-    const auto motivo = salvar_xlsx(apoio::caminho(destino), jogos);
+    const auto motivo = apoio::falha_de([&] { salvar_xlsx(apoio::caminho(destino), jogos); });
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
 
@@ -142,18 +142,19 @@ void tst_exportar_xlsx::relida_pelo_leitor() {
     }
 }
 
-void tst_exportar_xlsx::uma_folha_chamada_sheet1_data() {
+void TesteExportarXlsx::uma_folha_chamada_sheet1_data() {
     QTest::addColumn<int>("quantidade");
     QTest::addRow("vazia") << 0;
     QTest::addRow("3 jogos") << 3;
 }
 
-void tst_exportar_xlsx::uma_folha_chamada_sheet1() {
+void TesteExportarXlsx::uma_folha_chamada_sheet1() {
     QFETCH(int, quantidade);
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.xlsx");
-    const auto motivo = salvar_xlsx(apoio::caminho(destino), apoio::jogos_de_teste(quantidade, 15));
+    const auto motivo = apoio::falha_de(
+        [&] { salvar_xlsx(apoio::caminho(destino), apoio::jogos_de_teste(quantidade, 15)); });
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
 
     const auto livro = ler_parte(destino, "xl/workbook.xml");
@@ -171,14 +172,14 @@ void tst_exportar_xlsx::uma_folha_chamada_sheet1() {
     QCOMPARE(ocorrencias(*folha, " t=\""), qsizetype{0});
 }
 
-void tst_exportar_xlsx::substitui_arquivo_anterior() {
+void TesteExportarXlsx::substitui_arquivo_anterior() {
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.xlsx");
     QVERIFY(apoio::gravar_arquivo(destino, QByteArray(200000, 'x')));
     const auto jogos = apoio::jogos_de_teste(3, 15);
 
-    const auto motivo = salvar_xlsx(apoio::caminho(destino), jogos);
+    const auto motivo = apoio::falha_de([&] { salvar_xlsx(apoio::caminho(destino), jogos); });
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
     const QByteArray bytes = apoio::ler_arquivo(destino);
@@ -188,14 +189,14 @@ void tst_exportar_xlsx::substitui_arquivo_anterior() {
     QCOMPARE(std::get<double>(tabela.linhas[2][14]), double(jogos[2][14]));
 }
 
-void tst_exportar_xlsx::jogo_largo_demais_preserva_o_anterior_data() {
+void TesteExportarXlsx::jogo_largo_demais_preserva_o_anterior_data() {
     QTest::addColumn<int>("dezenas");
     // One past the sheet's last column, and past the library's 16-bit column index.
     QTest::addRow("16385 colunas") << 16385;
     QTest::addRow("70000 colunas") << 70000;
 }
 
-void tst_exportar_xlsx::jogo_largo_demais_preserva_o_anterior() {
+void TesteExportarXlsx::jogo_largo_demais_preserva_o_anterior() {
     QFETCH(int, dezenas);
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
@@ -204,21 +205,21 @@ void tst_exportar_xlsx::jogo_largo_demais_preserva_o_anterior() {
     QVERIFY(apoio::gravar_arquivo(destino, anterior));
 
     const std::vector<std::vector<int>> jogos{std::vector<int>(dezenas, 7)};
-    const auto motivo = salvar_xlsx(apoio::caminho(destino), jogos);
+    const auto motivo = apoio::falha_de([&] { salvar_xlsx(apoio::caminho(destino), jogos); });
     QVERIFY(motivo);
     QVERIFY(!motivo->empty());
     QCOMPARE(apoio::ler_arquivo(destino), anterior);
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
 }
 
-void tst_exportar_xlsx::rascunho_some_da_pasta_temporaria_data() {
+void TesteExportarXlsx::rascunho_some_da_pasta_temporaria_data() {
     QTest::addColumn<int>("dezenas");
     QTest::addColumn<bool>("gravada");
     QTest::addRow("gravada") << 15 << true;
     QTest::addRow("recusada") << 16385 << false;
 }
 
-void tst_exportar_xlsx::rascunho_some_da_pasta_temporaria() {
+void TesteExportarXlsx::rascunho_some_da_pasta_temporaria() {
     QFETCH(int, dezenas);
     QFETCH(bool, gravada);
     QTemporaryDir pasta;
@@ -227,9 +228,11 @@ void tst_exportar_xlsx::rascunho_some_da_pasta_temporaria() {
     const QString destino = pasta.filePath("jogos.xlsx");
     std::optional<std::string> motivo;
     {
-        pasta_temporaria_do_sistema desviada(temporaria.path());
-        motivo = salvar_xlsx(apoio::caminho(destino),
-                             std::vector<std::vector<int>>(200, std::vector<int>(dezenas, 7)));
+        PastaTemporariaDoSistema desviada(temporaria.path());
+        motivo = apoio::falha_de([&] {
+            salvar_xlsx(apoio::caminho(destino),
+                        std::vector<std::vector<int>>(200, std::vector<int>(dezenas, 7)));
+        });
     }
     QCOMPARE(!motivo, gravada);
     // The workbook is built in the system's temporary folder, and nothing of it stays there.
@@ -241,7 +244,7 @@ void tst_exportar_xlsx::rascunho_some_da_pasta_temporaria() {
     }
 }
 
-void tst_exportar_xlsx::sem_pasta_temporaria_preserva_o_anterior() {
+void TesteExportarXlsx::sem_pasta_temporaria_preserva_o_anterior() {
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.xlsx");
@@ -249,8 +252,9 @@ void tst_exportar_xlsx::sem_pasta_temporaria_preserva_o_anterior() {
     QVERIFY(apoio::gravar_arquivo(destino, anterior));
     std::optional<std::string> motivo;
     {
-        pasta_temporaria_do_sistema desviada(pasta.filePath("nao_existe"));
-        motivo = salvar_xlsx(apoio::caminho(destino), apoio::jogos_de_teste(3, 15));
+        PastaTemporariaDoSistema desviada(pasta.filePath("nao_existe"));
+        motivo = apoio::falha_de(
+            [&] { salvar_xlsx(apoio::caminho(destino), apoio::jogos_de_teste(3, 15)); });
     }
     QVERIFY(motivo);
     QVERIFY2(QString::fromStdString(*motivo).contains("pasta de arquivos temporários"),
@@ -259,5 +263,5 @@ void tst_exportar_xlsx::sem_pasta_temporaria_preserva_o_anterior() {
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
 }
 
-QTEST_GUILESS_MAIN(tst_exportar_xlsx)
+QTEST_GUILESS_MAIN(TesteExportarXlsx)
 #include "tst_exportar_xlsx.moc"

@@ -1,7 +1,8 @@
 #include "apoio_exportar.h"
 #include "arquivo_sistema.h"
+#include "common/texto.h"
 #include "como_usuario_comum.h"
-#include "exportar.h"
+#include "export/exportar.h"
 #include "gravacao_segura.h"
 
 #include <QDir>
@@ -19,18 +20,24 @@
 #endif
 
 namespace fs = std::filesystem;
-using quinzola::detalhe::etapa_gravacao;
+using quinzola::detalhe::EtapaGravacao;
 using quinzola::detalhe::gravar_substituindo;
-using quinzola::detalhe::observador_gravacao;
+using quinzola::detalhe::ObservadorGravacao;
 
-Q_DECLARE_METATYPE(etapa_gravacao)
+Q_DECLARE_METATYPE(EtapaGravacao)
 
 namespace {
 
+// The save of the given format: the reason it failed, or nothing.
 std::optional<std::string> salvar(const QString& formato, const fs::path& destino) {
     const auto jogos = apoio::jogos_de_teste(5, 15);
-    return formato == "xlsx" ? quinzola::salvar_xlsx(destino, jogos)
-                             : quinzola::salvar_lista_pdf(destino, jogos);
+    return apoio::falha_de([&] {
+        if (formato == "xlsx") {
+            quinzola::salvar_xlsx(destino, jogos);
+        } else {
+            quinzola::salvar_lista_pdf(destino, jogos);
+        }
+    });
 }
 
 QByteArray inicio_do_formato(const QString& formato) {
@@ -47,35 +54,35 @@ void linhas_por_formato() {
 const QByteArray anterior = "conteúdo anterior, que deve sobreviver intacto";
 const std::string novo = "conteúdo novo, gravado por inteiro";
 
-const char* nome_da_etapa(etapa_gravacao etapa) {
+const char* nome_da_etapa(EtapaGravacao etapa) {
     switch (etapa) {
-    case etapa_gravacao::criar_temporario:
+    case EtapaGravacao::CRIAR_TEMPORARIO:
         return "criar_temporario";
-    case etapa_gravacao::ajustar_permissoes:
+    case EtapaGravacao::AJUSTAR_PERMISSOES:
         return "ajustar_permissoes";
-    case etapa_gravacao::gravar:
+    case EtapaGravacao::GRAVAR:
         return "gravar";
-    case etapa_gravacao::sincronizar_arquivo:
+    case EtapaGravacao::SINCRONIZAR_ARQUIVO:
         return "sincronizar_arquivo";
-    case etapa_gravacao::fechar:
+    case EtapaGravacao::FECHAR:
         return "fechar";
-    case etapa_gravacao::substituir:
+    case EtapaGravacao::SUBSTITUIR:
         return "substituir";
-    case etapa_gravacao::sincronizar_pasta:
+    case EtapaGravacao::SINCRONIZAR_PASTA:
         return "sincronizar_pasta";
-    case etapa_gravacao::abrir_no_lugar:
+    case EtapaGravacao::ABRIR_NO_LUGAR:
         return "abrir_no_lugar";
-    case etapa_gravacao::reservar_espaco:
+    case EtapaGravacao::RESERVAR_ESPACO:
         return "reservar_espaco";
-    case etapa_gravacao::truncar:
+    case EtapaGravacao::TRUNCAR:
         return "truncar";
     }
     return "?";
 }
 
 // Every step a save took, with the file or folder it concerned and, for a file, its state then.
-struct passo_visto {
-    etapa_gravacao etapa;
+struct PassoVisto {
+    EtapaGravacao etapa;
     fs::path sobre;
     bool existia = false;
     std::uintmax_t tamanho = 0;
@@ -84,15 +91,15 @@ struct passo_visto {
     long grupo = -1;
 };
 
-struct registro {
-    std::vector<passo_visto> passos;
+struct Registro {
+    std::vector<PassoVisto> passos;
     // A step made to fail, as a full disk or failing device would, and the error it gives.
-    std::optional<etapa_gravacao> falhar_em;
+    std::optional<EtapaGravacao> falhar_em;
     std::error_code falha = std::make_error_code(std::errc::io_error);
 
-    observador_gravacao observador() {
-        return {[this](etapa_gravacao etapa, const fs::path& sobre) -> std::error_code {
-            passo_visto visto{etapa, sobre};
+    ObservadorGravacao observador() {
+        return {[this](EtapaGravacao etapa, const fs::path& sobre) -> std::error_code {
+            PassoVisto visto{etapa, sobre};
 #ifndef _WIN32
             struct stat dados {};
             if (::stat(sobre.c_str(), &dados) == 0) {
@@ -137,21 +144,21 @@ bool mudar_modo(const QString& caminho, unsigned modo) {
 }
 
 // Sets the process's umask for the life of the object.
-class mascara_temporaria {
+class MascaraTemporaria {
 public:
-    explicit mascara_temporaria(unsigned mascara) : antes_(::umask(static_cast<mode_t>(mascara))) {}
-    ~mascara_temporaria() { ::umask(antes_); }
+    explicit MascaraTemporaria(unsigned mascara) : antes_(::umask(static_cast<mode_t>(mascara))) {}
+    ~MascaraTemporaria() { ::umask(antes_); }
 
 private:
     mode_t antes_;
 };
 
 // A folder whose list of names the owner may read but not change, opened again on the way out.
-class pasta_trancada {
+class PastaTrancada {
 public:
-    explicit pasta_trancada(QString caminho) : caminho_(std::move(caminho)) {}
+    explicit PastaTrancada(QString caminho) : caminho_(std::move(caminho)) {}
     bool trancar() { return mudar_modo(caminho_, 0500); }
-    ~pasta_trancada() { mudar_modo(caminho_, 0700); }
+    ~PastaTrancada() { mudar_modo(caminho_, 0700); }
 
 private:
     QString caminho_;
@@ -164,13 +171,15 @@ QString texto(const std::optional<std::string>& motivo) {
 
 } // namespace
 
-class tst_gravacao_segura : public QObject {
+class TesteGravacaoSegura : public QObject {
     Q_OBJECT
 
 private slots:
     void abrir_no_lugar_so_arquivo_comum();
     void destino_impossivel_data();
     void destino_impossivel();
+    void falha_chega_como_erro_do_programa_data();
+    void falha_chega_como_erro_do_programa();
 
     void etapas_em_ordem_data();
     void etapas_em_ordem();
@@ -214,7 +223,7 @@ private slots:
     void caminhos_longos_cortados_no_meio();
 };
 
-void tst_gravacao_segura::destino_impossivel_data() {
+void TesteGravacaoSegura::destino_impossivel_data() {
     QTest::addColumn<QString>("formato");
     QTest::addColumn<QString>("situacao");
     QTest::addColumn<QString>("trecho_do_motivo");
@@ -233,7 +242,7 @@ void tst_gravacao_segura::destino_impossivel_data() {
     }
 }
 
-void tst_gravacao_segura::destino_impossivel() {
+void TesteGravacaoSegura::destino_impossivel() {
     QFETCH(QString, formato);
     QFETCH(QString, situacao);
     QFETCH(QString, trecho_do_motivo);
@@ -270,13 +279,39 @@ void tst_gravacao_segura::destino_impossivel() {
     }
 }
 
-void tst_gravacao_segura::etapas_em_ordem_data() {
+void TesteGravacaoSegura::falha_chega_como_erro_do_programa_data() {
+    linhas_por_formato();
+}
+
+void TesteGravacaoSegura::falha_chega_como_erro_do_programa() {
+    // The window catches the one failure type every library throws: a failed save is one.
+    QFETCH(QString, formato);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const auto destino = apoio::caminho(pasta.filePath("nao_existe/jogos." + formato));
+    const auto jogos = apoio::jogos_de_teste(2, 15);
+    try {
+        if (formato == "xlsx") {
+            quinzola::salvar_xlsx(destino, jogos);
+        } else {
+            quinzola::salvar_lista_pdf(destino, jogos);
+        }
+        QFAIL("a save into a missing folder succeeded");
+    } catch (const quinzola::Erro& erro) {
+        const QString texto = QString::fromUtf8(erro.what());
+        QVERIFY2(texto.startsWith("a pasta ") && texto.endsWith("nao_existe não existe"),
+                 erro.what());
+    }
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{});
+}
+
+void TesteGravacaoSegura::etapas_em_ordem_data() {
     QTest::addColumn<bool>("com_anterior");
     QTest::addRow("arquivo novo") << false;
     QTest::addRow("sobre arquivo") << true;
 }
 
-void tst_gravacao_segura::etapas_em_ordem() {
+void TesteGravacaoSegura::etapas_em_ordem() {
     QFETCH(bool, com_anterior);
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
@@ -285,9 +320,10 @@ void tst_gravacao_segura::etapas_em_ordem() {
         QVERIFY(apoio::gravar_arquivo(destino, anterior));
     }
 
-    registro visto;
+    Registro visto;
     const auto observador = visto.observador();
-    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
     // Synced before it takes the target's name, and the folder synced after.
     QCOMPARE(visto.etapas(),
@@ -311,7 +347,7 @@ void tst_gravacao_segura::etapas_em_ordem() {
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
 }
 
-void tst_gravacao_segura::abrir_no_lugar_so_arquivo_comum() {
+void TesteGravacaoSegura::abrir_no_lugar_so_arquivo_comum() {
     // Writing in place takes a regular file only; a FIFO swapped in at that name neither holds
     // the save (no reader would ever come) nor receives the content.
     QTemporaryDir pasta;
@@ -319,7 +355,7 @@ void tst_gravacao_segura::abrir_no_lugar_so_arquivo_comum() {
     const QString fifo = pasta.filePath("jogos.pdf");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     namespace sistema = quinzola::detalhe::sistema;
-    sistema::descritor arquivo = -1;
+    sistema::Descritor arquivo = -1;
     QVERIFY(bool(sistema::abrir_existente(apoio::caminho(fifo), arquivo)));
     QCOMPARE(arquivo, -1);
 
@@ -330,15 +366,15 @@ void tst_gravacao_segura::abrir_no_lugar_so_arquivo_comum() {
     QVERIFY(!sistema::fechar(arquivo));
 }
 
-void tst_gravacao_segura::falha_numa_etapa_preserva_o_anterior_data() {
-    QTest::addColumn<etapa_gravacao>("etapa");
+void TesteGravacaoSegura::falha_numa_etapa_preserva_o_anterior_data() {
+    QTest::addColumn<EtapaGravacao>("etapa");
     QTest::addColumn<bool>("com_anterior");
     QTest::addColumn<int>("erro");
     QTest::addColumn<QString>("trecho_do_motivo");
-    const etapa_gravacao etapas[] = {
-        etapa_gravacao::criar_temporario, etapa_gravacao::ajustar_permissoes,
-        etapa_gravacao::gravar,           etapa_gravacao::sincronizar_arquivo,
-        etapa_gravacao::fechar,           etapa_gravacao::substituir};
+    const EtapaGravacao etapas[] = {
+        EtapaGravacao::CRIAR_TEMPORARIO, EtapaGravacao::AJUSTAR_PERMISSOES,
+        EtapaGravacao::GRAVAR,           EtapaGravacao::SINCRONIZAR_ARQUIVO,
+        EtapaGravacao::FECHAR,           EtapaGravacao::SUBSTITUIR};
     for (auto etapa : etapas) {
         for (bool com_anterior : {true, false}) {
             QTest::addRow("%s, %s, disco cheio", nome_da_etapa(etapa),
@@ -353,8 +389,8 @@ void tst_gravacao_segura::falha_numa_etapa_preserva_o_anterior_data() {
     }
 }
 
-void tst_gravacao_segura::falha_numa_etapa_preserva_o_anterior() {
-    QFETCH(etapa_gravacao, etapa);
+void TesteGravacaoSegura::falha_numa_etapa_preserva_o_anterior() {
+    QFETCH(EtapaGravacao, etapa);
     QFETCH(bool, com_anterior);
     QFETCH(int, erro);
     QFETCH(QString, trecho_do_motivo);
@@ -371,11 +407,12 @@ void tst_gravacao_segura::falha_numa_etapa_preserva_o_anterior() {
     };
     const auto abertos_antes = descritores_abertos();
 
-    registro visto;
+    Registro visto;
     visto.falhar_em = etapa;
     visto.falha = std::error_code(erro, std::generic_category());
     const auto observador = visto.observador();
-    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
     QCOMPARE(descritores_abertos(), abertos_antes);
     QVERIFY(motivo);
     QVERIFY2(texto(motivo).contains(trecho_do_motivo), motivo->c_str());
@@ -386,7 +423,7 @@ void tst_gravacao_segura::falha_numa_etapa_preserva_o_anterior() {
     }
 }
 
-void tst_gravacao_segura::falha_ao_sincronizar_a_pasta_data() {
+void TesteGravacaoSegura::falha_ao_sincronizar_a_pasta_data() {
     QTest::addColumn<int>("erro");
     QTest::addColumn<bool>("relatada");
     QTest::addRow("erro do disco") << int(std::errc::io_error) << true;
@@ -395,7 +432,7 @@ void tst_gravacao_segura::falha_ao_sincronizar_a_pasta_data() {
     QTest::addRow("sistema sem suporte") << int(std::errc::invalid_argument) << false;
 }
 
-void tst_gravacao_segura::falha_ao_sincronizar_a_pasta() {
+void TesteGravacaoSegura::falha_ao_sincronizar_a_pasta() {
     QFETCH(int, erro);
     QFETCH(bool, relatada);
     QTemporaryDir pasta;
@@ -403,11 +440,12 @@ void tst_gravacao_segura::falha_ao_sincronizar_a_pasta() {
     const QString destino = pasta.filePath("jogos.pdf");
     QVERIFY(apoio::gravar_arquivo(destino, anterior));
 
-    registro visto;
-    visto.falhar_em = etapa_gravacao::sincronizar_pasta;
+    Registro visto;
+    visto.falhar_em = EtapaGravacao::SINCRONIZAR_PASTA;
     visto.falha = std::error_code(erro, std::generic_category());
     const auto observador = visto.observador();
-    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
     QCOMPARE(bool(motivo), relatada);
     if (relatada) {
         QVERIFY2(texto(motivo).contains("foi gravado, mas o disco não confirmou"), motivo->c_str());
@@ -417,7 +455,7 @@ void tst_gravacao_segura::falha_ao_sincronizar_a_pasta() {
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
 }
 
-void tst_gravacao_segura::temporario_nunca_mais_aberto_que_o_final_data() {
+void TesteGravacaoSegura::temporario_nunca_mais_aberto_que_o_final_data() {
     QTest::addColumn<int>("modo_anterior"); // -1: no earlier file
     QTest::addColumn<int>("mascara");
     QTest::addColumn<int>("modo_final");
@@ -432,7 +470,7 @@ void tst_gravacao_segura::temporario_nunca_mais_aberto_que_o_final_data() {
     QTest::addRow("0604") << 0604 << 0022 << 0604;
 }
 
-void tst_gravacao_segura::temporario_nunca_mais_aberto_que_o_final() {
+void TesteGravacaoSegura::temporario_nunca_mais_aberto_que_o_final() {
     QFETCH(int, modo_anterior);
     QFETCH(int, mascara);
     QFETCH(int, modo_final);
@@ -444,19 +482,20 @@ void tst_gravacao_segura::temporario_nunca_mais_aberto_que_o_final() {
         QVERIFY(mudar_modo(destino, unsigned(modo_anterior)));
     }
 
-    registro visto;
+    Registro visto;
     const auto observador = visto.observador();
     std::optional<std::string> motivo;
     {
-        mascara_temporaria mascara_do_teste{static_cast<unsigned>(mascara)};
-        motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+        MascaraTemporaria mascara_do_teste{static_cast<unsigned>(mascara)};
+        motivo = apoio::falha_de(
+            [&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
     }
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
     QCOMPARE(modo_de(destino), unsigned(modo_final));
     // From its creation to its handing over, no bit beyond those of the final file.
     int vistos = 0;
     for (const auto& passo : visto.passos) {
-        if (passo.existia && passo.etapa != etapa_gravacao::sincronizar_pasta) {
+        if (passo.existia && passo.etapa != EtapaGravacao::SINCRONIZAR_PASTA) {
             ++vistos;
             QVERIFY2(
                 (passo.modo & ~unsigned(modo_final)) == 0,
@@ -468,11 +507,11 @@ void tst_gravacao_segura::temporario_nunca_mais_aberto_que_o_final() {
     QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
 }
 
-void tst_gravacao_segura::substituto_mantem_permissoes_do_anterior_data() {
+void TesteGravacaoSegura::substituto_mantem_permissoes_do_anterior_data() {
     linhas_por_formato();
 }
 
-void tst_gravacao_segura::substituto_mantem_permissoes_do_anterior() {
+void TesteGravacaoSegura::substituto_mantem_permissoes_do_anterior() {
     QFETCH(QString, formato);
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
@@ -490,7 +529,7 @@ void tst_gravacao_segura::substituto_mantem_permissoes_do_anterior() {
     QCOMPARE(QFile::permissions(destino) & bits_unix, restritas);
 }
 
-void tst_gravacao_segura::substituto_mantem_dono_e_grupo() {
+void TesteGravacaoSegura::substituto_mantem_dono_e_grupo() {
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.pdf");
@@ -506,9 +545,10 @@ void tst_gravacao_segura::substituto_mantem_dono_e_grupo() {
         QVERIFY(::chown(QFile::encodeName(destino).constData(), dono, grupo) == 0);
     }
 
-    registro visto;
+    Registro visto;
     const auto observador = visto.observador();
-    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
     struct stat dados {};
     QVERIFY(::stat(QFile::encodeName(destino).constData(), &dados) == 0);
@@ -522,7 +562,7 @@ void tst_gravacao_segura::substituto_mantem_dono_e_grupo() {
     QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
 }
 
-void tst_gravacao_segura::grupo_alheio_nao_ganha_acesso_data() {
+void TesteGravacaoSegura::grupo_alheio_nao_ganha_acesso_data() {
     QTest::addColumn<int>("modo_anterior");
     QTest::addColumn<int>("modo_final");
     // The new file's group is the saver's own: its members get no more than everyone else had.
@@ -532,7 +572,7 @@ void tst_gravacao_segura::grupo_alheio_nao_ganha_acesso_data() {
     QTest::addRow("0604 fica") << 0604 << 0604;
 }
 
-void tst_gravacao_segura::grupo_alheio_nao_ganha_acesso() {
+void TesteGravacaoSegura::grupo_alheio_nao_ganha_acesso() {
     QFETCH(int, modo_anterior);
     QFETCH(int, modo_final);
     // The user's own file, but of a group (root's) the user is not in.
@@ -542,7 +582,7 @@ void tst_gravacao_segura::grupo_alheio_nao_ganha_acesso() {
                ::chown(QFile::encodeName(arquivo).constData(), uid, 0) == 0 &&
                mudar_modo(arquivo, unsigned(modo_anterior));
     }));
-    const QString preparada = qEnvironmentVariable(apoio::pasta_preparada);
+    const QString preparada = qEnvironmentVariable(apoio::PASTA_PREPARADA);
     if (preparada.isEmpty()) {
         QSKIP("only root can make a file of a group its owner is not in; this case runs when the "
               "suite runs as root");
@@ -553,22 +593,23 @@ void tst_gravacao_segura::grupo_alheio_nao_ganha_acesso() {
     QCOMPARE(dados.st_gid, gid_t{0});
     QVERIFY(::getegid() != 0 && ::getgroups(0, nullptr) == 0);
 
-    registro visto;
+    Registro visto;
     const auto observador = visto.observador();
-    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
     QVERIFY(::stat(QFile::encodeName(destino).constData(), &dados) == 0);
     QCOMPARE(dados.st_gid, ::getegid());
     QCOMPARE(dados.st_mode & 07777, unsigned(modo_final));
     for (const auto& passo : visto.passos) {
-        if (passo.existia && passo.etapa != etapa_gravacao::sincronizar_pasta) {
+        if (passo.existia && passo.etapa != EtapaGravacao::SINCRONIZAR_PASTA) {
             QVERIFY2((passo.modo & ~unsigned(modo_final)) == 0, nome_da_etapa(passo.etapa));
         }
     }
     QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
 }
 
-void tst_gravacao_segura::ligacao_simbolica_atualiza_o_arquivo_apontado_data() {
+void TesteGravacaoSegura::ligacao_simbolica_atualiza_o_arquivo_apontado_data() {
     QTest::addColumn<QString>("formato");
     QTest::addColumn<bool>("relativa");
     for (const QString formato : {"xlsx", "pdf"}) {
@@ -577,7 +618,7 @@ void tst_gravacao_segura::ligacao_simbolica_atualiza_o_arquivo_apontado_data() {
     }
 }
 
-void tst_gravacao_segura::ligacao_simbolica_atualiza_o_arquivo_apontado() {
+void TesteGravacaoSegura::ligacao_simbolica_atualiza_o_arquivo_apontado() {
     QFETCH(QString, formato);
     QFETCH(bool, relativa);
     QTemporaryDir pasta;
@@ -600,14 +641,14 @@ void tst_gravacao_segura::ligacao_simbolica_atualiza_o_arquivo_apontado() {
     QCOMPARE(apoio::conteudo_da_pasta(pasta.filePath("real")), QStringList{nome});
 }
 
-void tst_gravacao_segura::ligacao_pendente_cria_o_alvo_na_pasta_dele_data() {
+void TesteGravacaoSegura::ligacao_pendente_cria_o_alvo_na_pasta_dele_data() {
     QTest::addColumn<QString>("forma");
     QTest::addRow("absoluta") << "absoluta";
     QTest::addRow("relativa") << "relativa";
     QTest::addRow("ligação para ligação") << "cadeia";
 }
 
-void tst_gravacao_segura::ligacao_pendente_cria_o_alvo_na_pasta_dele() {
+void TesteGravacaoSegura::ligacao_pendente_cria_o_alvo_na_pasta_dele() {
     QFETCH(QString, forma);
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
@@ -629,9 +670,10 @@ void tst_gravacao_segura::ligacao_pendente_cria_o_alvo_na_pasta_dele() {
     QVERIFY(!erro);
     const QStringList atalhos = apoio::conteudo_da_pasta(pasta.filePath("atalhos"));
 
-    registro visto;
+    Registro visto;
     const auto observador = visto.observador();
-    const auto motivo = gravar_substituindo(apoio::caminho(ligacao), novo, &observador);
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(ligacao), novo, &observador); });
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
     QVERIFY(fs::is_symlink(fs::symlink_status(apoio::caminho(ligacao))));
     QCOMPARE(apoio::ler_arquivo(alvo), QByteArray::fromStdString(novo));
@@ -646,7 +688,7 @@ void tst_gravacao_segura::ligacao_pendente_cria_o_alvo_na_pasta_dele() {
     QCOMPARE(apoio::conteudo_da_pasta(pasta.filePath("real")), QStringList{"jogos.pdf"});
 }
 
-void tst_gravacao_segura::ligacoes_em_ciclo_sao_recusadas() {
+void TesteGravacaoSegura::ligacoes_em_ciclo_sao_recusadas() {
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     std::error_code erro;
@@ -655,8 +697,10 @@ void tst_gravacao_segura::ligacoes_em_ciclo_sao_recusadas() {
     fs::create_symlink("a.pdf", apoio::caminho(pasta.filePath("b.pdf")), erro);
     QVERIFY(!erro);
 
-    const auto motivo = quinzola::salvar_lista_pdf(apoio::caminho(pasta.filePath("a.pdf")),
-                                                   apoio::jogos_de_teste(2, 15));
+    const auto motivo = apoio::falha_de([&] {
+        quinzola::salvar_lista_pdf(apoio::caminho(pasta.filePath("a.pdf")),
+                                   apoio::jogos_de_teste(2, 15));
+    });
     QVERIFY(motivo);
     QVERIFY2(texto(motivo).contains("ligações simbólicas em excesso ou em ciclo"), motivo->c_str());
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), (QStringList{"a.pdf", "b.pdf"}));
@@ -664,7 +708,7 @@ void tst_gravacao_segura::ligacoes_em_ciclo_sao_recusadas() {
     QVERIFY(QFileInfo(pasta.filePath("b.pdf")).isSymLink());
 }
 
-void tst_gravacao_segura::ligacao_fisica_vira_arquivo_novo() {
+void TesteGravacaoSegura::ligacao_fisica_vira_arquivo_novo() {
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.pdf");
@@ -675,7 +719,8 @@ void tst_gravacao_segura::ligacao_fisica_vira_arquivo_novo() {
     QVERIFY(!erro);
     QCOMPARE(fs::hard_link_count(apoio::caminho(destino)), std::uintmax_t{2});
 
-    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo);
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo); });
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
     // The chosen name holds a new file; the other name keeps the earlier content.
     QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
@@ -685,7 +730,7 @@ void tst_gravacao_segura::ligacao_fisica_vira_arquivo_novo() {
     QVERIFY(!fs::equivalent(apoio::caminho(destino), apoio::caminho(outro_nome)));
 }
 
-void tst_gravacao_segura::criacao_recusada_grava_no_lugar() {
+void TesteGravacaoSegura::criacao_recusada_grava_no_lugar() {
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.pdf");
@@ -696,11 +741,12 @@ void tst_gravacao_segura::criacao_recusada_grava_no_lugar() {
     const auto inode = inode_de(destino);
 #endif
 
-    registro visto;
-    visto.falhar_em = etapa_gravacao::criar_temporario;
+    Registro visto;
+    visto.falhar_em = EtapaGravacao::CRIAR_TEMPORARIO;
     visto.falha = std::make_error_code(std::errc::permission_denied);
     const auto observador = visto.observador();
-    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
     QCOMPARE(visto.etapas(), (QStringList{"criar_temporario", "abrir_no_lugar", "reservar_espaco",
                                           "gravar", "truncar", "sincronizar_arquivo", "fechar"}));
@@ -711,19 +757,19 @@ void tst_gravacao_segura::criacao_recusada_grava_no_lugar() {
 #endif
 }
 
-void tst_gravacao_segura::falha_ao_gravar_no_lugar_data() {
-    QTest::addColumn<etapa_gravacao>("etapa");
+void TesteGravacaoSegura::falha_ao_gravar_no_lugar_data() {
+    QTest::addColumn<EtapaGravacao>("etapa");
     QTest::addColumn<int>("erro");
     QTest::addColumn<bool>("intacto");
     QTest::addColumn<QString>("trecho_do_motivo");
     QTest::addRow("sem espaço reservado")
-        << etapa_gravacao::reservar_espaco << int(std::errc::no_space_on_device) << true
+        << EtapaGravacao::RESERVAR_ESPACO << int(std::errc::no_space_on_device) << true
         << "não há espaço livre no disco; o arquivo não foi alterado";
     QTest::addRow("abrir recusado")
-        << etapa_gravacao::abrir_no_lugar << int(std::errc::permission_denied) << true
+        << EtapaGravacao::ABRIR_NO_LUGAR << int(std::errc::permission_denied) << true
         << "permissão negada";
-    for (auto etapa : {etapa_gravacao::gravar, etapa_gravacao::truncar,
-                       etapa_gravacao::sincronizar_arquivo, etapa_gravacao::fechar}) {
+    for (auto etapa : {EtapaGravacao::GRAVAR, EtapaGravacao::TRUNCAR,
+                       EtapaGravacao::SINCRONIZAR_ARQUIVO, EtapaGravacao::FECHAR}) {
         QTest::addRow("%s", nome_da_etapa(etapa))
             << etapa << int(std::errc::io_error) << false
             << "falhou no meio: erro de leitura ou gravação no disco; o arquivo pode ter ficado "
@@ -731,8 +777,8 @@ void tst_gravacao_segura::falha_ao_gravar_no_lugar_data() {
     }
 }
 
-void tst_gravacao_segura::falha_ao_gravar_no_lugar() {
-    QFETCH(etapa_gravacao, etapa);
+void TesteGravacaoSegura::falha_ao_gravar_no_lugar() {
+    QFETCH(EtapaGravacao, etapa);
     QFETCH(int, erro);
     QFETCH(bool, intacto);
     QFETCH(QString, trecho_do_motivo);
@@ -743,16 +789,17 @@ void tst_gravacao_segura::falha_ao_gravar_no_lugar() {
 
     // The folder refuses the new file, then the chosen step fails too.
     std::optional<std::string> motivo;
-    std::vector<etapa_gravacao> vistas;
-    const observador_gravacao observador{[&](etapa_gravacao agora,
-                                             const fs::path&) -> std::error_code {
+    std::vector<EtapaGravacao> vistas;
+    const ObservadorGravacao observador{[&](EtapaGravacao agora,
+                                            const fs::path&) -> std::error_code {
         vistas.push_back(agora);
-        if (agora == etapa_gravacao::criar_temporario) {
+        if (agora == EtapaGravacao::CRIAR_TEMPORARIO) {
             return std::make_error_code(std::errc::permission_denied);
         }
         return agora == etapa ? std::error_code(erro, std::generic_category()) : std::error_code{};
     }};
-    motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
     QVERIFY(motivo);
     QVERIFY2(texto(motivo).contains(trecho_do_motivo), motivo->c_str());
     QCOMPARE(nome_da_etapa(vistas.back()), nome_da_etapa(etapa));
@@ -762,11 +809,11 @@ void tst_gravacao_segura::falha_ao_gravar_no_lugar() {
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
 }
 
-void tst_gravacao_segura::arquivo_protegido_fica_como_estava_data() {
+void TesteGravacaoSegura::arquivo_protegido_fica_como_estava_data() {
     linhas_por_formato();
 }
 
-void tst_gravacao_segura::arquivo_protegido_fica_como_estava() {
+void TesteGravacaoSegura::arquivo_protegido_fica_como_estava() {
     COMO_USUARIO_COMUM();
     QFETCH(QString, formato);
     QTemporaryDir pasta;
@@ -782,18 +829,18 @@ void tst_gravacao_segura::arquivo_protegido_fica_como_estava() {
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos." + formato});
 }
 
-void tst_gravacao_segura::pasta_trancada_sem_arquivo_anterior_data() {
+void TesteGravacaoSegura::pasta_trancada_sem_arquivo_anterior_data() {
     linhas_por_formato();
 }
 
-void tst_gravacao_segura::pasta_trancada_sem_arquivo_anterior() {
+void TesteGravacaoSegura::pasta_trancada_sem_arquivo_anterior() {
     COMO_USUARIO_COMUM();
     QFETCH(QString, formato);
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString trancada = pasta.filePath("trancada");
     QVERIFY(QDir(pasta.path()).mkdir("trancada"));
-    pasta_trancada tranca(trancada);
+    PastaTrancada tranca(trancada);
     QVERIFY(tranca.trancar());
 
     const auto motivo = salvar(formato, apoio::caminho(trancada + "/jogos." + formato));
@@ -802,11 +849,11 @@ void tst_gravacao_segura::pasta_trancada_sem_arquivo_anterior() {
     QCOMPARE(apoio::conteudo_da_pasta(trancada), QStringList{});
 }
 
-void tst_gravacao_segura::pasta_trancada_com_arquivo_gravavel_data() {
+void TesteGravacaoSegura::pasta_trancada_com_arquivo_gravavel_data() {
     linhas_por_formato();
 }
 
-void tst_gravacao_segura::pasta_trancada_com_arquivo_gravavel() {
+void TesteGravacaoSegura::pasta_trancada_com_arquivo_gravavel() {
     COMO_USUARIO_COMUM();
     QFETCH(QString, formato);
     QTemporaryDir pasta;
@@ -823,7 +870,7 @@ void tst_gravacao_segura::pasta_trancada_com_arquivo_gravavel() {
     QVERIFY(apoio::gravar_arquivo(destino, QByteArray(int(tamanho) + 20000, '#')));
     QVERIFY(mudar_modo(destino, 0640));
     const auto inode = inode_de(destino);
-    pasta_trancada tranca(trancada);
+    PastaTrancada tranca(trancada);
     QVERIFY(tranca.trancar());
 
     const auto motivo = salvar(formato, apoio::caminho(destino));
@@ -837,11 +884,11 @@ void tst_gravacao_segura::pasta_trancada_com_arquivo_gravavel() {
     QCOMPARE(apoio::conteudo_da_pasta(trancada), QStringList{"jogos." + formato});
 }
 
-void tst_gravacao_segura::pasta_trancada_com_arquivo_protegido_data() {
+void TesteGravacaoSegura::pasta_trancada_com_arquivo_protegido_data() {
     linhas_por_formato();
 }
 
-void tst_gravacao_segura::pasta_trancada_com_arquivo_protegido() {
+void TesteGravacaoSegura::pasta_trancada_com_arquivo_protegido() {
     COMO_USUARIO_COMUM();
     QFETCH(QString, formato);
     QTemporaryDir pasta;
@@ -851,7 +898,7 @@ void tst_gravacao_segura::pasta_trancada_com_arquivo_protegido() {
     const QString destino = trancada + "/jogos." + formato;
     QVERIFY(apoio::gravar_arquivo(destino, anterior));
     QVERIFY(mudar_modo(destino, 0440));
-    pasta_trancada tranca(trancada);
+    PastaTrancada tranca(trancada);
     QVERIFY(tranca.trancar());
 
     const auto motivo = salvar(formato, apoio::caminho(destino));
@@ -861,7 +908,7 @@ void tst_gravacao_segura::pasta_trancada_com_arquivo_protegido() {
     QCOMPARE(apoio::conteudo_da_pasta(trancada), QStringList{"jogos." + formato});
 }
 
-void tst_gravacao_segura::substituicao_recusada_grava_no_lugar_data() {
+void TesteGravacaoSegura::substituicao_recusada_grava_no_lugar_data() {
     QTest::addColumn<int>("erro");
     QTest::addColumn<bool>("com_anterior");
     QTest::addRow("sem permissão, sobre arquivo")
@@ -870,21 +917,22 @@ void tst_gravacao_segura::substituicao_recusada_grava_no_lugar_data() {
     QTest::addRow("sem permissão, sem arquivo") << int(std::errc::operation_not_permitted) << false;
 }
 
-void tst_gravacao_segura::substituicao_e_escrita_recusadas() {
+void TesteGravacaoSegura::substituicao_e_escrita_recusadas() {
     // Neither replaced nor writable in place (on Windows, a file another program holds open):
     // the earlier file stays, and the message names the file, not its folder.
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.pdf");
     QVERIFY(apoio::gravar_arquivo(destino, anterior));
-    const observador_gravacao observador{
-        [](etapa_gravacao etapa, const fs::path&) -> std::error_code {
-            if (etapa == etapa_gravacao::substituir || etapa == etapa_gravacao::abrir_no_lugar) {
+    const ObservadorGravacao observador{
+        [](EtapaGravacao etapa, const fs::path&) -> std::error_code {
+            if (etapa == EtapaGravacao::SUBSTITUIR || etapa == EtapaGravacao::ABRIR_NO_LUGAR) {
                 return std::make_error_code(std::errc::permission_denied);
             }
             return {};
         }};
-    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
     QVERIFY(motivo);
     QVERIFY2(texto(motivo).startsWith("não foi possível substituir " + destino) &&
                  texto(motivo).endsWith(" nem gravar nele: permissão negada"),
@@ -893,7 +941,7 @@ void tst_gravacao_segura::substituicao_e_escrita_recusadas() {
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
 }
 
-void tst_gravacao_segura::substituicao_recusada_grava_no_lugar() {
+void TesteGravacaoSegura::substituicao_recusada_grava_no_lugar() {
     // The rename over the file is refused (a sticky folder, the file someone else's): a file the
     // user may write is then written in place; with no file there is nothing to write into.
     QFETCH(int, erro);
@@ -907,11 +955,12 @@ void tst_gravacao_segura::substituicao_recusada_grava_no_lugar() {
 #ifndef _WIN32
     const auto inode = inode_de(destino);
 #endif
-    registro visto;
-    visto.falhar_em = etapa_gravacao::substituir;
+    Registro visto;
+    visto.falhar_em = EtapaGravacao::SUBSTITUIR;
     visto.falha = std::error_code(erro, std::generic_category());
     const auto observador = visto.observador();
-    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
     if (!com_anterior) {
         QVERIFY(motivo);
         QVERIFY2(texto(motivo).contains("não foi possível substituir"), motivo->c_str());
@@ -930,11 +979,11 @@ void tst_gravacao_segura::substituicao_recusada_grava_no_lugar() {
 #endif
 }
 
-void tst_gravacao_segura::pasta_pegajosa_com_arquivo_alheio_data() {
+void TesteGravacaoSegura::pasta_pegajosa_com_arquivo_alheio_data() {
     linhas_por_formato();
 }
 
-void tst_gravacao_segura::pasta_pegajosa_com_arquivo_alheio() {
+void TesteGravacaoSegura::pasta_pegajosa_com_arquivo_alheio() {
     QFETCH(QString, formato);
     // A folder anyone may write, with the sticky bit, as /tmp; in it root's file, which anyone may
     // write too. Only its owner may rename over it.
@@ -946,7 +995,7 @@ void tst_gravacao_segura::pasta_pegajosa_com_arquivo_alheio() {
                ::chown(QFile::encodeName(arquivo).constData(), 0, 0) == 0 &&
                mudar_modo(arquivo, 0666);
     }));
-    const QString preparada = qEnvironmentVariable(apoio::pasta_preparada);
+    const QString preparada = qEnvironmentVariable(apoio::PASTA_PREPARADA);
     if (preparada.isEmpty()) {
         QSKIP("only root can give a file to another user; this case runs when the suite runs as "
               "root");
@@ -970,7 +1019,7 @@ void tst_gravacao_segura::pasta_pegajosa_com_arquivo_alheio() {
     QCOMPARE(apoio::conteudo_da_pasta(pegajosa), QStringList{"jogos." + formato});
 }
 
-void tst_gravacao_segura::caminhos_longos_cortados_no_meio() {
+void TesteGravacaoSegura::caminhos_longos_cortados_no_meio() {
     // Folders whose names run to hundreds of characters, accented ones among them; the message
     // quoting two such paths stays short and whole, each path cut in its middle.
     QTemporaryDir pasta;
@@ -985,20 +1034,20 @@ void tst_gravacao_segura::caminhos_longos_cortados_no_meio() {
     QVERIFY(destino.size() > 500);
 
     // The folder refuses the new file and then the file refuses to be opened: both paths quoted.
-    const observador_gravacao observador{[](etapa_gravacao etapa,
-                                            const fs::path&) -> std::error_code {
-        if (etapa == etapa_gravacao::criar_temporario || etapa == etapa_gravacao::abrir_no_lugar) {
+    const ObservadorGravacao observador{[](EtapaGravacao etapa,
+                                           const fs::path&) -> std::error_code {
+        if (etapa == EtapaGravacao::CRIAR_TEMPORARIO || etapa == EtapaGravacao::ABRIR_NO_LUGAR) {
             return std::make_error_code(std::errc::permission_denied);
         }
         return {};
     }};
-    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo, &observador);
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
     QVERIFY(motivo);
     const QString lido = QString::fromUtf8(*motivo);
     // Cut between whole characters: it reads back to the same bytes.
     QCOMPARE(lido.toUtf8(), QByteArray::fromStdString(*motivo));
-    QVERIFY2(lido.toUcs4().size() <= qsizetype(quinzola::detalhe::maximo_mensagem_gravacao),
-             motivo->c_str());
+    QVERIFY2(lido.toUcs4().size() <= qsizetype(quinzola::MAX_MENSAGEM), motivo->c_str());
     QVERIFY2(lido.startsWith("não foi possível gravar na pasta " + pasta.path().left(10)),
              motivo->c_str());
     QVERIFY2(lido.contains("-3-/jogos-do-mês.pdf: permissão negada"), motivo->c_str());
@@ -1006,5 +1055,5 @@ void tst_gravacao_segura::caminhos_longos_cortados_no_meio() {
     QCOMPARE(apoio::ler_arquivo(destino), anterior);
 }
 
-QTEST_GUILESS_MAIN(tst_gravacao_segura)
+QTEST_GUILESS_MAIN(TesteGravacaoSegura)
 #include "tst_gravacao_segura.moc"

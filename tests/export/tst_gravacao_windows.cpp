@@ -126,7 +126,8 @@ void TesteGravacaoWindows::lista_de_acesso_mantida() {
     QVERIFY2(!antes.sddl.isEmpty() && !antes.sddl.contains(";WD)") && !antes.sddl.contains(";BU)"),
              qPrintable(antes.sddl));
 
-    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo);
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo); });
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
     QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
     const Acesso depois = acesso_de(destino);
@@ -150,7 +151,8 @@ void TesteGravacaoWindows::atributos_mantidos() {
     QVERIFY(::SetFileAttributesW(largo(destino).c_str(), atributos));
     QCOMPARE(atributos_de(destino) & atributos, DWORD(atributos));
 
-    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo);
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo); });
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
     QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
     QCOMPARE(atributos_de(destino) & atributos, DWORD(atributos));
@@ -162,7 +164,8 @@ void TesteGravacaoWindows::arquivo_novo_herda_da_pasta() {
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.pdf");
-    const auto motivo = gravar_substituindo(apoio::caminho(destino), novo);
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo); });
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
     QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
     QVERIFY(!acesso_de(destino).protegida);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
@@ -9,11 +10,12 @@
 // The few file operations whose form differs by operating system, behind plain functions.
 namespace quinzola::detalhe::sistema {
 
-// A file opened for writing; -1 when none.
-using descritor = int;
+// A file opened for writing.
+using Descritor = int;
+inline constexpr Descritor SEM_ARQUIVO = -1;
 
 // Who owns an earlier file and who may use it, so that its replacement keeps both.
-struct dono_e_modo {
+struct DonoEModo {
     bool existe = false;
     unsigned modo = 0; // permission bits only
     std::int64_t dono = -1;
@@ -25,32 +27,36 @@ struct dono_e_modo {
     unsigned atributos = 0;
 };
 
-dono_e_modo ler_dono_e_modo(const std::filesystem::path& caminho, std::error_code& erro);
+DonoEModo ler_dono_e_modo(const std::filesystem::path& caminho, std::error_code& erro);
 
 // Creates `caminho`, which must not exist; a link at that name is refused, never followed. The new
 // file is never readable by anyone the earlier file (or, without one, a new file) would not admit.
-std::error_code criar_exclusivo(const std::filesystem::path& caminho, const dono_e_modo& anterior,
-                                descritor& arquivo);
+std::error_code criar_exclusivo(const std::filesystem::path& caminho, const DonoEModo& anterior,
+                                Descritor& arquivo);
 
 // Gives a file made by criar_exclusivo the earlier file's owners and permission bits, as far as
 // this user may; while its group is not the earlier one, that group gets no more than others.
-std::error_code ajustar_dono_e_modo(descritor arquivo, const dono_e_modo& anterior);
+std::error_code ajustar_dono_e_modo(Descritor arquivo, const DonoEModo& anterior);
 
 // Opens an existing file for writing over it, without emptying it and without following a link.
-std::error_code abrir_existente(const std::filesystem::path& caminho, descritor& arquivo);
+std::error_code abrir_existente(const std::filesystem::path& caminho, Descritor& arquivo);
 
 // Claims disk space for `tamanho` bytes where the system can do so without changing the file.
-std::error_code reservar_espaco(descritor arquivo, std::uint64_t tamanho);
+std::error_code reservar_espaco(Descritor arquivo, std::uint64_t tamanho);
 
-// Writes all of `bytes` from the file's current position.
-std::error_code gravar_tudo(descritor arquivo, std::string_view bytes);
+// Writes all of `bytes` from the file's current position, in as many writes as the system needs.
+std::error_code gravar_tudo(Descritor arquivo, std::string_view bytes);
 
-std::error_code truncar(descritor arquivo, std::uint64_t tamanho);
+// One write of the start of `bytes` at the file's current position, retried when a signal
+// interrupts it; `gravados` is how many went out, which may be fewer than asked.
+std::error_code gravar_parte(Descritor arquivo, std::string_view bytes, std::size_t& gravados);
+
+std::error_code truncar(Descritor arquivo, std::uint64_t tamanho);
 
 // Returns once the file's content is on the disk itself, not only in the system's cache.
-std::error_code sincronizar(descritor arquivo);
+std::error_code sincronizar(Descritor arquivo);
 
-std::error_code fechar(descritor arquivo);
+std::error_code fechar(Descritor arquivo);
 
 // Puts `origem` in the place of `destino` in one step; both are in the same folder.
 std::error_code substituir(const std::filesystem::path& origem,

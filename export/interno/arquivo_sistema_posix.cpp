@@ -15,8 +15,8 @@ namespace quinzola::detalhe::sistema {
 
 namespace {
 
-constexpr unsigned bits_de_permissao = 0777;
-constexpr unsigned modo_de_arquivo_novo = 0666; // the user's umask narrows it, as for any program
+constexpr unsigned BITS_DE_PERMISSAO = 0777;
+constexpr unsigned MODO_DE_ARQUIVO_NOVO = 0666; // the user's umask narrows it, as for any program
 
 std::error_code erro_do_sistema() {
     return {errno, std::generic_category()};
@@ -30,7 +30,7 @@ unsigned sem_privilegio_de_grupo(unsigned modo) {
 
 } // namespace
 
-dono_e_modo ler_dono_e_modo(const fs::path& caminho, std::error_code& erro) {
+DonoEModo ler_dono_e_modo(const fs::path& caminho, std::error_code& erro) {
     erro.clear();
     struct stat dados {};
     if (::stat(caminho.c_str(), &dados) != 0) {
@@ -39,25 +39,25 @@ dono_e_modo ler_dono_e_modo(const fs::path& caminho, std::error_code& erro) {
         }
         return {};
     }
-    dono_e_modo anterior;
+    DonoEModo anterior;
     anterior.existe = true;
-    anterior.modo = static_cast<unsigned>(dados.st_mode) & bits_de_permissao;
+    anterior.modo = static_cast<unsigned>(dados.st_mode) & BITS_DE_PERMISSAO;
     anterior.dono = static_cast<std::int64_t>(dados.st_uid);
     anterior.grupo = static_cast<std::int64_t>(dados.st_gid);
     return anterior;
 }
 
-std::error_code criar_exclusivo(const fs::path& caminho, const dono_e_modo& anterior,
-                                descritor& arquivo) {
+std::error_code criar_exclusivo(const fs::path& caminho, const DonoEModo& anterior,
+                                Descritor& arquivo) {
     // The umask can only narrow this further.
     const unsigned modo =
-        anterior.existe ? sem_privilegio_de_grupo(anterior.modo) : modo_de_arquivo_novo;
+        anterior.existe ? sem_privilegio_de_grupo(anterior.modo) : MODO_DE_ARQUIVO_NOVO;
     arquivo = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                      static_cast<mode_t>(modo));
     return arquivo < 0 ? erro_do_sistema() : std::error_code{};
 }
 
-std::error_code ajustar_dono_e_modo(descritor arquivo, const dono_e_modo& anterior) {
+std::error_code ajustar_dono_e_modo(Descritor arquivo, const DonoEModo& anterior) {
     if (!anterior.existe) {
         return {};
     }
@@ -82,7 +82,7 @@ std::error_code ajustar_dono_e_modo(descritor arquivo, const dono_e_modo& anteri
                                                              : erro_do_sistema();
 }
 
-std::error_code abrir_existente(const fs::path& caminho, descritor& arquivo) {
+std::error_code abrir_existente(const fs::path& caminho, Descritor& arquivo) {
     // Non-blocking, so a FIFO put at that name since it was checked cannot hold the save.
     arquivo = ::open(caminho.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (arquivo < 0) {
@@ -100,12 +100,12 @@ std::error_code abrir_existente(const fs::path& caminho, descritor& arquivo) {
     }
     if (erro) {
         ::close(arquivo);
-        arquivo = -1;
+        arquivo = SEM_ARQUIVO;
     }
     return erro;
 }
 
-std::error_code reservar_espaco(descritor arquivo, std::uint64_t tamanho) {
+std::error_code reservar_espaco(Descritor arquivo, std::uint64_t tamanho) {
 #if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
     if (tamanho == 0) {
         return {};
@@ -124,24 +124,20 @@ std::error_code reservar_espaco(descritor arquivo, std::uint64_t tamanho) {
     return {};
 }
 
-std::error_code gravar_tudo(descritor arquivo, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t gravados = ::write(arquivo, bytes.data(), bytes.size());
-        if (gravados < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+std::error_code gravar_parte(Descritor arquivo, std::string_view bytes, std::size_t& gravados) {
+    for (;;) {
+        const ssize_t escritos = ::write(arquivo, bytes.data(), bytes.size());
+        if (escritos >= 0) {
+            gravados = static_cast<std::size_t>(escritos);
+            return {};
+        }
+        if (errno != EINTR) {
             return erro_do_sistema();
         }
-        if (gravados == 0) {
-            return std::make_error_code(std::errc::io_error);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(gravados));
     }
-    return {};
 }
 
-std::error_code truncar(descritor arquivo, std::uint64_t tamanho) {
+std::error_code truncar(Descritor arquivo, std::uint64_t tamanho) {
     while (::ftruncate(arquivo, static_cast<off_t>(tamanho)) != 0) {
         if (errno != EINTR) {
             return erro_do_sistema();
@@ -150,7 +146,7 @@ std::error_code truncar(descritor arquivo, std::uint64_t tamanho) {
     return {};
 }
 
-std::error_code sincronizar(descritor arquivo) {
+std::error_code sincronizar(Descritor arquivo) {
     while (::fsync(arquivo) != 0) {
         if (errno != EINTR) {
             return erro_do_sistema();
@@ -159,7 +155,7 @@ std::error_code sincronizar(descritor arquivo) {
     return {};
 }
 
-std::error_code fechar(descritor arquivo) {
+std::error_code fechar(Descritor arquivo) {
     // After EINTR the descriptor is already released on Linux; closing again could hit another.
     if (::close(arquivo) != 0 && errno != EINTR) {
         return erro_do_sistema();

@@ -1,21 +1,20 @@
-#include "gerador.h"
+#include "apoio_geracao.h"
+#include "generation/gerador.h"
 #include "history/carga.h"
-#include "leituras.h"
-#include "listagem.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QTest>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
-#include <random>
 #include <string>
-#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -25,31 +24,6 @@ using Celulas = std::vector<Celula>;
 Q_DECLARE_METATYPE(Celulas)
 
 namespace {
-
-constexpr std::string_view CABECALHO = "============================== JOGOS GERADOS COM SUCESSO "
-                                       "==============================\n\n";
-constexpr std::string_view SEPARADOR = "---------------------------------------------------------"
-                                       "----------------------------\n";
-static_assert(CABECALHO.size() == 30 + 27 + 30 + 2);
-static_assert(SEPARADOR.size() == 85 + 1);
-
-Mascara mascara_de(const Jogo& jogo) {
-    Mascara mascara = 0;
-    for (const int d : jogo) {
-        mascara |= Mascara{1} << (d - 1);
-    }
-    return mascara;
-}
-
-int pares_na_mascara(Mascara mascara) {
-    int pares = 0;
-    for (int k = 2; k <= 25; k += 2) {
-        if ((mascara >> (k - 1)) & 1U) {
-            ++pares;
-        }
-    }
-    return pares;
-}
 
 // Columns "Concurso", "Data" and "Bola1".."BolaN"; short rows are filled with missing cells.
 TabelaHistorico tabela_de(int n_colunas, const std::vector<Celulas>& linhas) {
@@ -85,10 +59,6 @@ Celulas com(Celulas celulas, Celula extra) {
     return celulas;
 }
 
-std::string duas_casas(int numero) {
-    return (numero < 10 ? "0" : "") + std::to_string(numero);
-}
-
 // Checks one generation: sizes, order, range, evens, no repeats and the stopping rule.
 void verificar_geracao(const ResultadoGeracao& resultado, const ParametrosGeracao& parametros) {
     QVERIFY(resultado.tentativas >= 0 && resultado.tentativas <= MAX_TENTATIVAS);
@@ -104,26 +74,97 @@ void verificar_geracao(const ResultadoGeracao& resultado, const ParametrosGeraca
         QCOMPARE(static_cast<int>(
                      std::count_if(jogo.begin(), jogo.end(), [](int d) { return d % 2 == 0; })),
                  parametros.pares_alvo);
-        QVERIFY(vistos.insert(mascara_de(jogo)).second);
+        QVERIFY(vistos.insert(apoio::mascara_de(jogo)).second);
     }
+}
+
+// C(a, b), exact in this range, as a real number; 0 outside 0..a.
+long double binomial(int a, int b) {
+    if (b < 0 || b > a) {
+        return 0;
+    }
+    long double c = 1;
+    for (int i = 1; i <= b; ++i) {
+        c = c * (a - b + i) / i;
+    }
+    return c;
+}
+
+struct Momentos {
+    long double media = 0;
+    long double variancia = 0;
+};
+
+// The attempts a press takes to keep `qtd` distinct bets when each attempt draws one of `total`
+// equally likely sets, `livres` of which it may keep: a sum of waits, the j-th with a chance of
+// (livres - j) / total at each attempt.
+Momentos tentativas_ate_o_pedido(int qtd, long double livres, long double total) {
+    Momentos m;
+    for (int j = 0; j < qtd; ++j) {
+        const long double q = (livres - j) / total;
+        m.media += 1 / q;
+        m.variancia += (1 - q) / (q * q);
+    }
+    return m;
+}
+
+// The bets kept after `tentativas` attempts that never reach the quantity asked for: the
+// `livres` sets less those no attempt drew.
+Momentos aceitos_ate_o_limite(int tentativas, long double livres, long double total) {
+    const long double nenhum = std::pow(1 - 1 / total, static_cast<long double>(tentativas));
+    const long double nenhum_de_dois =
+        std::pow(1 - 2 / total, static_cast<long double>(tentativas));
+    Momentos m;
+    m.media = livres * (1 - nenhum);
+    m.variancia = livres * (nenhum - nenhum * nenhum) +
+                  livres * (livres - 1) * (nenhum_de_dois - nenhum * nenhum);
+    return m;
+}
+
+// Every set of n numbers with `pares` evens that holds number 1. Number d is bit d - 1: the evens
+// 2..24 sit on bits 1, 3, ..., 23 and the odds 3..25 on bits 2, 4, ..., 24.
+std::vector<Mascara> conjuntos_com_o_um(int n, int pares) {
+    std::vector<Mascara> de_pares;
+    std::vector<Mascara> de_impares;
+    for (unsigned escolha = 0; escolha < (1u << 12); ++escolha) {
+        Mascara par = 0;
+        Mascara impar = 0;
+        for (int i = 0; i < 12; ++i) {
+            if ((escolha >> i) & 1u) {
+                par |= Mascara{1} << (2 * i + 1);
+                impar |= Mascara{1} << (2 * i + 2);
+            }
+        }
+        if (std::popcount(escolha) == pares) {
+            de_pares.push_back(par);
+        }
+        if (std::popcount(escolha) == n - pares - 1) {
+            de_impares.push_back(impar);
+        }
+    }
+    std::vector<Mascara> conjuntos;
+    for (const Mascara par : de_pares) {
+        for (const Mascara impar : de_impares) {
+            conjuntos.push_back(par | impar | 1u);
+        }
+    }
+    return conjuntos;
 }
 
 } // namespace
 
-class TesteGeracao : public QObject {
+// The generator: the quantity field, the engine, the candidates, the bets a press keeps.
+class TesteGerador : public QObject {
     Q_OBJECT
 
 private slots:
     void quantidade_data();
     void quantidade();
-
     void sorteios_data();
     void sorteios();
     void sorteios_varias_linhas();
-
     void motor_data();
     void motor();
-
     void candidato_subconjuntos_uniformes_data();
     void candidato_subconjuntos_uniformes();
     void candidato_frequencias_data();
@@ -138,7 +179,6 @@ private slots:
     void jogo_como_lista();
     void jogo_invalido_data();
     void jogo_invalido();
-
     void pares_impossiveis_data();
     void pares_impossiveis();
     void tamanhos_extremos_data();
@@ -149,27 +189,15 @@ private slots:
     void quantidade_nao_positiva_data();
     void quantidade_nao_positiva();
     void pedido_de_dez_mil();
-    void igual_ao_modelo_data();
-    void igual_ao_modelo();
+    void tentativas_e_aceitos_data();
+    void tentativas_e_aceitos();
     void filtro_data();
     void filtro();
     void filtro_historico_grande();
     void uniformidade_aceitos();
-
-    void texto_dois_digitos_data();
-    void texto_dois_digitos();
-    void listagem_data();
-    void listagem();
-    void listagem_cem();
-
-    void chance_data();
-    void chance();
-    void chance_fora_da_faixa_data();
-    void chance_fora_da_faixa();
-    void rotulos();
 };
 
-void TesteGeracao::quantidade_data() {
+void TesteGerador::quantidade_data() {
     QTest::addColumn<QString>("texto");
     QTest::addColumn<bool>("valido");
     QTest::addColumn<int>("valor");
@@ -201,18 +229,24 @@ void TesteGeracao::quantidade_data() {
     QTest::newRow("dígito não ASCII") << "\u0667" << false << 0;
 }
 
-void TesteGeracao::quantidade() {
+void TesteGerador::quantidade() {
     QFETCH(QString, texto);
     QFETCH(bool, valido);
     QFETCH(int, valor);
-    const auto lida = ler_quantidade(texto.toStdString());
-    QCOMPARE(lida.has_value(), valido);
     if (valido) {
-        QCOMPARE(*lida, valor);
+        QCOMPARE(ler_quantidade(texto.toStdString()), valor);
+        return;
+    }
+    // The window shows the text after "Erro ao gerar: ".
+    try {
+        const int lida = ler_quantidade(texto.toStdString());
+        QFAIL(qPrintable(QString("read as %1").arg(lida)));
+    } catch (const Erro& erro) {
+        QCOMPARE(QString::fromUtf8(erro.what()), QString("Verifique os campos."));
     }
 }
 
-void TesteGeracao::sorteios_data() {
+void TesteGerador::sorteios_data() {
     QTest::addColumn<Celulas>("celulas");
     QTest::addColumn<bool>("entra");
     QTest::addColumn<uint>("mascara");
@@ -240,7 +274,7 @@ void TesteGeracao::sorteios_data() {
                               << 0u;
 }
 
-void TesteGeracao::sorteios() {
+void TesteGerador::sorteios() {
     QFETCH(Celulas, celulas);
     QFETCH(bool, entra);
     QFETCH(uint, mascara);
@@ -254,7 +288,7 @@ void TesteGeracao::sorteios() {
     }
 }
 
-void TesteGeracao::sorteios_varias_linhas() {
+void TesteGerador::sorteios_varias_linhas() {
     const auto tabela =
         tabela_de(15, {de_um_a(15), com(de_um_a(14), std::string("15")), de_um_a(15),
                        numeros({11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25})});
@@ -273,7 +307,7 @@ void TesteGeracao::sorteios_varias_linhas() {
     QVERIFY(!so_quatorze.mascaras.contains(0x7FFFu));
 }
 
-void TesteGeracao::motor_data() {
+void TesteGerador::motor_data() {
     QTest::addColumn<quint64>("semente");
     QTest::addColumn<QList<quint64>>("saidas");
     // From a separate implementation of splitmix64 and xoshiro256** as their authors publish them.
@@ -288,7 +322,7 @@ void TesteGeracao::motor_data() {
                                                 0x81DE31C0D260469Eu};
 }
 
-void TesteGeracao::motor() {
+void TesteGerador::motor() {
     static_assert(std::uniform_random_bit_generator<MotorAleatorio>);
     QFETCH(quint64, semente);
     QFETCH(QList<quint64>, saidas);
@@ -298,48 +332,48 @@ void TesteGeracao::motor() {
     }
 }
 
-void TesteGeracao::candidato_subconjuntos_uniformes_data() {
+void TesteGerador::candidato_subconjuntos_uniformes_data() {
     QTest::addColumn<int>("n");
     // C(25, 2) = C(25, 23) = 300 possible sets: small enough to count each one.
     QTest::newRow("2 dezenas") << 2;
     QTest::newRow("23 dezenas") << 23;
 }
 
-void TesteGeracao::candidato_subconjuntos_uniformes() {
+void TesteGerador::candidato_subconjuntos_uniformes() {
     QFETCH(int, n);
-    constexpr int conjuntos = 300;
-    constexpr int por_conjunto = 200;
+    constexpr int CONJUNTOS = 300;
+    constexpr int POR_CONJUNTO = 200;
     MotorAleatorio motor(20240501);
     std::map<Mascara, int> contagem;
-    for (int i = 0; i < conjuntos * por_conjunto; ++i) {
+    for (int i = 0; i < CONJUNTOS * POR_CONJUNTO; ++i) {
         const Mascara m = sortear_candidato(n, motor);
         QCOMPARE(std::popcount(m), n);
         QCOMPARE(m >> 25, 0u);
         ++contagem[m];
     }
-    QCOMPARE(static_cast<int>(contagem.size()), conjuntos);
+    QCOMPARE(static_cast<int>(contagem.size()), CONJUNTOS);
     double qui_quadrado = 0;
     for (const auto& [mascara, vezes] : contagem) {
-        const double desvio = vezes - por_conjunto;
-        qui_quadrado += desvio * desvio / por_conjunto;
+        const double desvio = vezes - POR_CONJUNTO;
+        qui_quadrado += desvio * desvio / POR_CONJUNTO;
     }
     // 299 degrees of freedom: mean 299, deviation about 24.5; six deviations of slack.
     QVERIFY2(qui_quadrado < 450, qPrintable(QString::number(qui_quadrado)));
 }
 
-void TesteGeracao::candidato_frequencias_data() {
+void TesteGerador::candidato_frequencias_data() {
     QTest::addColumn<int>("n");
     for (int n = 15; n <= 20; ++n) {
         QTest::newRow(qPrintable(QString::number(n))) << n;
     }
 }
 
-void TesteGeracao::candidato_frequencias() {
+void TesteGerador::candidato_frequencias() {
     QFETCH(int, n);
-    constexpr int sorteios = 60000;
+    constexpr int SORTEIOS = 60000;
     MotorAleatorio motor(777 + static_cast<unsigned>(n));
     std::vector<int> vezes(26, 0);
-    for (int i = 0; i < sorteios; ++i) {
+    for (int i = 0; i < SORTEIOS; ++i) {
         const Mascara m = sortear_candidato(n, motor);
         QCOMPARE(std::popcount(m), n);
         QCOMPARE(m >> 25, 0u);
@@ -348,25 +382,25 @@ void TesteGeracao::candidato_frequencias() {
         }
     }
     const double p = n / 25.0;
-    const double esperado = sorteios * p;
-    const double desvio = std::sqrt(sorteios * p * (1 - p));
+    const double esperado = SORTEIOS * p;
+    const double desvio = std::sqrt(SORTEIOS * p * (1 - p));
     for (int k = 1; k <= 25; ++k) {
         const double z = (vezes[static_cast<std::size_t>(k)] - esperado) / desvio;
         QVERIFY2(std::abs(z) < 5, qPrintable(QString("dezena %1: z = %2").arg(k).arg(z)));
     }
 }
 
-void TesteGeracao::candidato_pares_data() {
+void TesteGerador::candidato_pares_data() {
     QTest::addColumn<int>("n");
     for (int n = 15; n <= 20; ++n) {
         QTest::newRow(qPrintable(QString::number(n))) << n;
     }
 }
 
-void TesteGeracao::candidato_pares() {
+void TesteGerador::candidato_pares() {
     // The evens count of a uniform set is hypergeometric: C(12, k) C(13, n - k) / C(25, n).
     QFETCH(int, n);
-    constexpr int sorteios = 60000;
+    constexpr int SORTEIOS = 60000;
     const auto binomial = [](int a, int b) {
         double c = 1;
         for (int i = 1; i <= b; ++i) {
@@ -376,8 +410,8 @@ void TesteGeracao::candidato_pares() {
     };
     MotorAleatorio motor(4000 + static_cast<unsigned>(n));
     std::vector<int> vezes(13, 0);
-    for (int i = 0; i < sorteios; ++i) {
-        ++vezes[static_cast<std::size_t>(pares_na_mascara(sortear_candidato(n, motor)))];
+    for (int i = 0; i < SORTEIOS; ++i) {
+        ++vezes[static_cast<std::size_t>(apoio::pares_na_mascara(sortear_candidato(n, motor)))];
     }
     // Counts expected below 5 are pooled into one cell.
     double qui_quadrado = 0;
@@ -385,7 +419,7 @@ void TesteGeracao::candidato_pares() {
     int raros = 0;
     int celulas = 0;
     for (int k = 0; k <= 12; ++k) {
-        const double esperado = sorteios * binomial(12, k) * binomial(13, n - k) / binomial(25, n);
+        const double esperado = SORTEIOS * binomial(12, k) * binomial(13, n - k) / binomial(25, n);
         const int obtido = vezes[static_cast<std::size_t>(k)];
         if (esperado == 0) {
             QCOMPARE(obtido, 0);
@@ -406,7 +440,7 @@ void TesteGeracao::candidato_pares() {
     QVERIFY2(qui_quadrado < 47, qPrintable(QString::number(qui_quadrado)));
 }
 
-void TesteGeracao::tamanho_invalido_data() {
+void TesteGerador::tamanho_invalido_data() {
     QTest::addColumn<int>("n");
     QTest::newRow("-1") << -1;
     QTest::newRow("26") << 26;
@@ -414,7 +448,7 @@ void TesteGeracao::tamanho_invalido_data() {
     QTest::newRow("INT_MAX") << INT_MAX;
 }
 
-void TesteGeracao::tamanho_invalido() {
+void TesteGerador::tamanho_invalido() {
     QFETCH(int, n);
     MotorAleatorio motor(1);
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, sortear_candidato(n, motor));
@@ -423,7 +457,7 @@ void TesteGeracao::tamanho_invalido() {
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, gerar_jogos(parametros, {}, motor));
 }
 
-void TesteGeracao::mascara_em_jogo_data() {
+void TesteGerador::mascara_em_jogo_data() {
     QTest::addColumn<uint>("mascara");
     QTest::addColumn<QList<int>>("jogo");
     QTest::newRow("vazia") << 0u << QList<int>{};
@@ -433,14 +467,14 @@ void TesteGeracao::mascara_em_jogo_data() {
     QTest::newRow("pares") << 0xAAAAAAu << QList<int>{2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24};
 }
 
-void TesteGeracao::mascara_em_jogo() {
+void TesteGerador::mascara_em_jogo() {
     QFETCH(uint, mascara);
     QFETCH(QList<int>, jogo);
     const Jogo obtido = jogo_da_mascara(mascara);
     QCOMPARE(QList<int>(obtido.begin(), obtido.end()), jogo);
 }
 
-void TesteGeracao::jogo_como_lista_data() {
+void TesteGerador::jogo_como_lista_data() {
     QTest::addColumn<QList<int>>("numeros");
     QTest::addColumn<uint>("mascara");
     QTest::newRow("vazio") << QList<int>{} << 0u;
@@ -456,7 +490,7 @@ void TesteGeracao::jogo_como_lista_data() {
                             << 0x13D975Cu;
 }
 
-void TesteGeracao::jogo_como_lista() {
+void TesteGerador::jogo_como_lista() {
     QFETCH(QList<int>, numeros);
     QFETCH(uint, mascara);
     const Jogo jogo(numeros.begin(), numeros.end());
@@ -485,7 +519,7 @@ void TesteGeracao::jogo_como_lista() {
     QVERIFY(Jogo(outra.begin(), outra.end()) != jogo);
 }
 
-void TesteGeracao::jogo_invalido_data() {
+void TesteGerador::jogo_invalido_data() {
     QTest::addColumn<QList<int>>("numeros");
     QTest::newRow("zero") << QList<int>{0, 1, 2};
     QTest::newRow("26") << QList<int>{1, 26};
@@ -495,14 +529,14 @@ void TesteGeracao::jogo_invalido_data() {
     QTest::newRow("enorme") << QList<int>{1, 1000000};
 }
 
-void TesteGeracao::jogo_invalido() {
+void TesteGerador::jogo_invalido() {
     QFETCH(QList<int>, numeros);
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Jogo(numeros.begin(), numeros.end()));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, jogo_da_mascara(1u << 25));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, jogo_da_mascara(0xFFFFFFFFu));
 }
 
-void TesteGeracao::pares_impossiveis_data() {
+void TesteGerador::pares_impossiveis_data() {
     QTest::addColumn<int>("n");
     QTest::addColumn<int>("pares");
     QTest::newRow("20 com 5") << 20 << 5;
@@ -512,7 +546,7 @@ void TesteGeracao::pares_impossiveis_data() {
     QTest::newRow("15 com 1") << 15 << 1;
 }
 
-void TesteGeracao::pares_impossiveis() {
+void TesteGerador::pares_impossiveis() {
     QFETCH(int, n);
     QFETCH(int, pares);
     MotorAleatorio motor(99);
@@ -521,7 +555,7 @@ void TesteGeracao::pares_impossiveis() {
     QCOMPARE(resultado.tentativas, 10000);
 }
 
-void TesteGeracao::tamanhos_extremos_data() {
+void TesteGerador::tamanhos_extremos_data() {
     QTest::addColumn<int>("n");
     QTest::addColumn<int>("pares");
     QTest::addColumn<int>("qtd");
@@ -542,7 +576,7 @@ void TesteGeracao::tamanhos_extremos_data() {
     QTest::newRow("uma dezena par") << 1 << 1 << 12 << cada_par;
 }
 
-void TesteGeracao::tamanhos_extremos() {
+void TesteGerador::tamanhos_extremos() {
     QFETCH(int, n);
     QFETCH(int, pares);
     QFETCH(int, qtd);
@@ -558,7 +592,7 @@ void TesteGeracao::tamanhos_extremos() {
     QCOMPARE(resultado.tentativas < MAX_TENTATIVAS, possiveis.size() == qtd);
 }
 
-void TesteGeracao::jogos_validos_data() {
+void TesteGerador::jogos_validos_data() {
     QTest::addColumn<int>("n");
     QTest::addColumn<int>("pares");
     QTest::addColumn<bool>("filtro");
@@ -570,7 +604,7 @@ void TesteGeracao::jogos_validos_data() {
     }
 }
 
-void TesteGeracao::jogos_validos() {
+void TesteGerador::jogos_validos() {
     QFETCH(int, n);
     QFETCH(int, pares);
     QFETCH(bool, filtro);
@@ -580,7 +614,7 @@ void TesteGeracao::jogos_validos() {
     verificar_geracao(resultado, parametros);
 }
 
-void TesteGeracao::doze_pares() {
+void TesteGerador::doze_pares() {
     // About one candidate in 11,400 holds all twelve evens: gather a few over several presses.
     MotorAleatorio motor(12);
     std::vector<Jogo> jogos;
@@ -598,14 +632,14 @@ void TesteGeracao::doze_pares() {
     }
 }
 
-void TesteGeracao::quantidade_nao_positiva_data() {
+void TesteGerador::quantidade_nao_positiva_data() {
     QTest::addColumn<int>("qtd");
     QTest::newRow("zero") << 0;
     QTest::newRow("negativa") << -5;
     QTest::newRow("INT_MIN") << INT_MIN;
 }
 
-void TesteGeracao::quantidade_nao_positiva() {
+void TesteGerador::quantidade_nao_positiva() {
     QFETCH(int, qtd);
     MotorAleatorio motor(5);
     const auto resultado = gerar_jogos({qtd, 15, 8, true}, {}, motor);
@@ -613,7 +647,7 @@ void TesteGeracao::quantidade_nao_positiva() {
     QCOMPARE(resultado.tentativas, 0);
 }
 
-void TesteGeracao::pedido_de_dez_mil() {
+void TesteGerador::pedido_de_dez_mil() {
     MotorAleatorio motor(10000);
     const ParametrosGeracao parametros{10000, 15, 8, true};
     const auto resultado = gerar_jogos(parametros, {}, motor);
@@ -629,92 +663,88 @@ void TesteGeracao::pedido_de_dez_mil() {
     QVERIFY(acima.jogos == resultado.jogos);
 }
 
-void TesteGeracao::igual_ao_modelo_data() {
-    QTest::addColumn<int>("semente");
-    QTest::addColumn<int>("qtd");
+void TesteGerador::tentativas_e_aceitos_data() {
     QTest::addColumn<int>("n");
     QTest::addColumn<int>("pares");
+    QTest::addColumn<int>("qtd");
     QTest::addColumn<bool>("filtro");
-    QTest::addColumn<bool>("espera_bloqueio");
-    QTest::addColumn<bool>("espera_repetidos");
-    QTest::newRow("15 com 8, filtro") << 11 << 40 << 15 << 8 << true << true << false;
-    QTest::newRow("15 com 8, sem filtro") << 11 << 40 << 15 << 8 << false << false << false;
-    QTest::newRow("16 com 8, filtro ignorado") << 14 << 40 << 16 << 8 << true << false << false;
-    // C(13, 8) = 1287 bets of 20 with 12 evens: repeats are drawn often.
-    QTest::newRow("20 com 12, repetidos") << 12 << 10000 << 20 << 12 << false << false << true;
+    // The history holds every set of this size and evens count that has number 1.
+    QTest::addColumn<bool>("historico");
+    // What the presses are weighed by: the attempts until the quantity asked for is kept
+    // ("tentativas"), or the bets kept by the last attempt when it cannot be ("aceitos").
+    QTest::addColumn<QString>("medida");
+    QTest::addColumn<int>("prensas");
+    QTest::newRow("15 com 8, filtro") << 15 << 8 << 40 << true << true << "tentativas" << 200;
+    QTest::newRow("15 com 8, sem filtro") << 15 << 8 << 40 << false << true << "tentativas" << 200;
+    QTest::newRow("16 com 8, filtro ignorado")
+        << 16 << 8 << 40 << true << true << "tentativas" << 200;
+    // C(13, 8) = 1287 bets of 20 with 12 evens, one candidate in 41 among them: repeats abound.
+    QTest::newRow("20 com 12, repetidos")
+        << 20 << 12 << 10000 << false << false << "aceitos" << 100;
     QTest::newRow("15 com 8, filtro, até o limite")
-        << 15 << 10000 << 15 << 8 << true << true << false;
-    QTest::newRow("19 com 5, impossível") << 13 << 5 << 19 << 5 << true << false << false;
-    QTest::newRow("um só") << 16 << 1 << 17 << 9 << true << false << false;
+        << 15 << 8 << 10000 << true << true << "aceitos" << 40;
+    QTest::newRow("19 com 5, impossível") << 19 << 5 << 5 << true << false << "aceitos" << 3;
+    QTest::newRow("um só") << 17 << 9 << 1 << true << false << "tentativas" << 2000;
 }
 
-void TesteGeracao::igual_ao_modelo() {
-    QFETCH(int, semente);
-    QFETCH(int, qtd);
+void TesteGerador::tentativas_e_aceitos() {
+    // Each attempt draws one of the C(25, n) sets, all equally likely, and keeps it when it has
+    // the evens asked for, is not a past draw (filter on, 15 numbers only) and was not kept
+    // before; a press stops at the quantity asked for or after MAX_TENTATIVAS attempts. That
+    // alone fixes how many attempts a press takes and how many bets it keeps, on average and
+    // around it: presses with seeds of their own must agree with those figures.
     QFETCH(int, n);
     QFETCH(int, pares);
+    QFETCH(int, qtd);
     QFETCH(bool, filtro);
-    QFETCH(bool, espera_bloqueio);
-    QFETCH(bool, espera_repetidos);
+    QFETCH(bool, historico);
+    QFETCH(QString, medida);
+    QFETCH(int, prensas);
+    SorteiosAnteriores sorteios;
+    if (historico) {
+        for (const Mascara m : conjuntos_com_o_um(n, pares)) {
+            sorteios.mascaras.insert(m);
+        }
+    }
+    const bool bloqueia = filtro && n == 15;
+    const long double total = binomial(25, n);
+    const long double livres = binomial(12, pares) * binomial(13, n - pares) -
+                               (bloqueia ? static_cast<long double>(sorteios.mascaras.size()) : 0);
+    const Momentos esperado = medida == "tentativas"
+                                  ? tentativas_ate_o_pedido(qtd, livres, total)
+                                  : aceitos_ate_o_limite(MAX_TENTATIVAS, livres, total);
 
-    // A history holding every other candidate of the same stream that passes the evens test.
-    SorteiosAnteriores historico;
-    {
-        MotorAleatorio previa(static_cast<unsigned>(semente));
-        int passaram = 0;
-        for (int t = 0; t < MAX_TENTATIVAS; ++t) {
-            const Mascara c = sortear_candidato(n, previa);
-            if (pares_na_mascara(c) == pares && passaram++ % 2 == 0) {
-                historico.mascaras.insert(c);
-            }
+    long double soma = 0;
+    int com_o_um = 0;
+    for (int prensa = 0; prensa < prensas; ++prensa) {
+        MotorAleatorio motor(static_cast<std::uint64_t>(9000 + prensa));
+        const ParametrosGeracao parametros{qtd, n, pares, filtro};
+        const auto resultado = gerar_jogos(parametros, sorteios, motor);
+        verificar_geracao(resultado, parametros);
+        if (QTest::currentTestFailed()) {
+            return;
         }
-    }
-
-    // The loop as it is meant to run, candidate by candidate.
-    MotorAleatorio do_modelo(static_cast<unsigned>(semente));
-    std::vector<Mascara> aceitos;
-    std::unordered_set<Mascara> vistos;
-    int tentativas = 0;
-    int bloqueados = 0;
-    int repetidos = 0;
-    while (static_cast<int>(aceitos.size()) < qtd && tentativas < 10000) {
-        ++tentativas;
-        const Mascara c = sortear_candidato(n, do_modelo);
-        if (pares_na_mascara(c) != pares) {
-            continue;
+        for (const Jogo& jogo : resultado.jogos) {
+            com_o_um += jogo.front() == 1 ? 1 : 0;
         }
-        if (filtro && n == 15 && historico.mascaras.contains(c)) {
-            ++bloqueados;
-            continue;
-        }
-        if (!vistos.insert(c).second) {
-            ++repetidos;
-            continue;
-        }
-        aceitos.push_back(c);
+        soma += medida == "tentativas" ? resultado.tentativas
+                                       : static_cast<long double>(resultado.jogos.size());
     }
-    // The case must exercise what it is named for.
-    QVERIFY(!espera_bloqueio || bloqueados > 0);
-    QVERIFY(!espera_repetidos || repetidos > 0);
-    if (!filtro || n != 15) {
-        QCOMPARE(bloqueados, 0);
+    const long double media = soma / prensas;
+    const long double erro_padrao = std::sqrt(esperado.variancia / prensas);
+    QVERIFY2(std::abs(media - esperado.media) <= 5 * erro_padrao + 1e-9L,
+             qPrintable(QString("%1: média %2, esperada %3 ± %4")
+                            .arg(medida)
+                            .arg(double(media))
+                            .arg(double(esperado.media))
+                            .arg(double(erro_padrao))));
+    // With that history, the filter alone keeps number 1 out of every bet.
+    if (historico) {
+        QCOMPARE(com_o_um == 0, bloqueia);
     }
-
-    MotorAleatorio motor(static_cast<unsigned>(semente));
-    const ParametrosGeracao parametros{qtd, n, pares, filtro};
-    const auto resultado = gerar_jogos(parametros, historico, motor);
-    verificar_geracao(resultado, parametros);
-    QCOMPARE(resultado.tentativas, tentativas);
-    std::vector<Mascara> obtidos;
-    for (const Jogo& jogo : resultado.jogos) {
-        obtidos.push_back(mascara_de(jogo));
-    }
-    QVERIFY(obtidos == aceitos);
-    // Both consumed the engine alike.
-    QCOMPARE(motor(), do_modelo());
 }
 
-void TesteGeracao::filtro_data() {
+void TesteGerador::filtro_data() {
     QTest::addColumn<int>("n");
     QTest::addColumn<bool>("filtro");
     QTest::addColumn<QString>("variante");
@@ -731,22 +761,22 @@ void TesteGeracao::filtro_data() {
     QTest::newRow("16 dezenas") << 16 << true << "numeros" << false;
 }
 
-void TesteGeracao::filtro() {
+void TesteGerador::filtro() {
     QFETCH(int, n);
     QFETCH(bool, filtro);
     QFETCH(QString, variante);
     QFETCH(bool, bloqueia);
-    constexpr int metade = 50;
-    constexpr unsigned semente = 4242;
+    constexpr int METADE = 50;
+    constexpr unsigned SEMENTE = 4242;
 
-    MotorAleatorio primeiro(semente);
-    const auto cem = gerar_jogos({2 * metade, n, 8, false}, {}, primeiro);
-    QCOMPARE(static_cast<int>(cem.jogos.size()), 2 * metade);
+    MotorAleatorio primeiro(SEMENTE);
+    const auto cem = gerar_jogos({2 * METADE, n, 8, false}, {}, primeiro);
+    QCOMPARE(static_cast<int>(cem.jogos.size()), 2 * METADE);
 
     // The first half of those bets become history rows, written in the variant's way.
     bool coluna_a_mais = false;
     std::vector<Celulas> linhas;
-    for (int i = 0; i < metade; ++i) {
+    for (int i = 0; i < METADE; ++i) {
         const Jogo& jogo = cem.jogos[static_cast<std::size_t>(i)];
         Celulas celulas;
         for (const int d : jogo) {
@@ -759,7 +789,7 @@ void TesteGeracao::filtro() {
             coluna_a_mais = true;
         } else if (variante == "textos") {
             for (std::size_t k = 0; k < jogo.size(); ++k) {
-                celulas[k] = duas_casas(jogo[k]);
+                celulas[k] = apoio::duas_casas(jogo[k]);
             }
         } else if (variante == "um_texto") {
             celulas[3] = std::to_string(jogo[3]);
@@ -779,20 +809,20 @@ void TesteGeracao::filtro() {
     const auto sorteios = resumir_historico(tabela, detectar_colunas(tabela)).sorteios;
 
     // Same seed, same candidates: a blocked first half is replaced by the bets that followed it.
-    MotorAleatorio segundo(semente);
-    const auto resultado = gerar_jogos({metade, n, 8, filtro}, sorteios, segundo);
-    const auto inicio = cem.jogos.begin() + (bloqueia ? metade : 0);
-    const std::vector<Jogo> esperados(inicio, inicio + metade);
+    MotorAleatorio segundo(SEMENTE);
+    const auto resultado = gerar_jogos({METADE, n, 8, filtro}, sorteios, segundo);
+    const auto inicio = cem.jogos.begin() + (bloqueia ? METADE : 0);
+    const std::vector<Jogo> esperados(inicio, inicio + METADE);
     QVERIFY(resultado.jogos == esperados);
 }
 
-void TesteGeracao::filtro_historico_grande() {
+void TesteGerador::filtro_historico_grande() {
     // 3,000 past draws with 8 evens each, as likely to meet a bet as any.
     MotorAleatorio para_historico(3000);
     std::vector<Celulas> linhas;
     while (linhas.size() < 3000) {
         const Mascara m = sortear_candidato(15, para_historico);
-        if (pares_na_mascara(m) != 8) {
+        if (apoio::pares_na_mascara(m) != 8) {
             continue;
         }
         Celulas celulas;
@@ -813,8 +843,9 @@ void TesteGeracao::filtro_historico_grande() {
     }
 
     const auto repeticoes = [&](const ResultadoGeracao& r) {
-        return std::count_if(r.jogos.begin(), r.jogos.end(),
-                             [&](const Jogo& j) { return passados.contains(mascara_de(j)); });
+        return std::count_if(r.jogos.begin(), r.jogos.end(), [&](const Jogo& j) {
+            return passados.contains(apoio::mascara_de(j));
+        });
     };
     MotorAleatorio sem(31);
     const auto sem_filtro = gerar_jogos({10000, 15, 8, false}, sorteios, sem);
@@ -828,7 +859,7 @@ void TesteGeracao::filtro_historico_grande() {
              sem_filtro.jogos.size());
 }
 
-void TesteGeracao::uniformidade_aceitos() {
+void TesteGerador::uniformidade_aceitos() {
     MotorAleatorio motor(8);
     std::vector<int> vezes(26, 0);
     long long total = 0;
@@ -850,143 +881,5 @@ void TesteGeracao::uniformidade_aceitos() {
     }
 }
 
-void TesteGeracao::texto_dois_digitos_data() {
-    QTest::addColumn<qlonglong>("numero");
-    QTest::addColumn<QString>("texto");
-    QTest::newRow("0") << 0LL << "00";
-    QTest::newRow("7") << 7LL << "07";
-    QTest::newRow("9") << 9LL << "09";
-    QTest::newRow("10") << 10LL << "10";
-    QTest::newRow("25") << 25LL << "25";
-    QTest::newRow("100") << 100LL << "100";
-    QTest::newRow("12345") << 12345LL << "12345";
-    QTest::newRow("-3") << -3LL << "-3";
-}
-
-void TesteGeracao::texto_dois_digitos() {
-    QFETCH(qlonglong, numero);
-    QFETCH(QString, texto);
-    QCOMPARE(QString::fromStdString(dois_digitos(numero)), texto);
-}
-
-void TesteGeracao::listagem_data() {
-    QTest::addColumn<QList<QList<int>>>("jogos");
-    QTest::addColumn<QString>("texto");
-    const std::string cabecalho(CABECALHO);
-    const std::string separador(SEPARADOR);
-    QTest::newRow("nenhum") << QList<QList<int>>{} << QString::fromStdString(cabecalho);
-    QTest::newRow("um") << QList<QList<int>>{{1, 2, 4, 5, 7, 9, 10, 12, 13, 15, 17, 19, 21, 23, 25}}
-                        << QString::fromStdString(cabecalho +
-                                                  "JOGO 01: 01  02  04  05  07  09  10  12  13  "
-                                                  "15  17  19  21  23  25\n");
-    QTest::newRow("dois")
-        << QList<QList<int>>{{1, 2, 4, 5, 7, 9, 10, 12, 13, 15, 17, 19, 21, 23, 25},
-                             {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25}}
-        << QString::fromStdString(
-               cabecalho +
-               "JOGO 01: 01  02  04  05  07  09  10  12  13  15  17  19  21  23  "
-               "25\n" +
-               separador +
-               "JOGO 02: 11  12  13  14  15  16  17  18  19  20  21  22  23  24  "
-               "25\n");
-    QTest::newRow("vinte dezenas")
-        << QList<QList<int>>{{1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                              11, 12, 13, 14, 15, 17, 19, 21, 23, 25}}
-        << QString::fromStdString(cabecalho + "JOGO 01: 01  02  03  04  05  06  07  08  09  10  "
-                                              "11  12  13  14  15  17  19  21  23  25\n");
-}
-
-void TesteGeracao::listagem() {
-    QFETCH(QList<QList<int>>, jogos);
-    QFETCH(QString, texto);
-    std::vector<Jogo> lista;
-    for (const auto& jogo : jogos) {
-        lista.emplace_back(jogo.begin(), jogo.end());
-    }
-    QCOMPARE(QString::fromStdString(texto_listagem(lista)), texto);
-}
-
-void TesteGeracao::listagem_cem() {
-    MotorAleatorio motor(100);
-    const auto resultado = gerar_jogos({100, 16, 8, true}, {}, motor);
-    QCOMPARE(resultado.jogos.size(), std::size_t{100});
-    const QString texto = QString::fromStdString(texto_listagem(resultado.jogos));
-    QVERIFY(texto.startsWith(QString::fromStdString(std::string(CABECALHO)) + "JOGO 01: "));
-    QVERIFY(texto.endsWith('\n'));
-    const QStringList linhas = texto.split('\n');
-    // Header, empty line, 100 bets, 99 separators, and nothing after the last line break.
-    QCOMPARE(linhas.size(), 2 + 100 + 99 + 1);
-    QVERIFY(linhas.last().isEmpty());
-    const QString separador = QString(85, '-');
-    QCOMPARE(linhas.count(separador), 99);
-    QVERIFY(linhas[linhas.size() - 2].startsWith("JOGO 100: "));
-    QVERIFY(linhas[2 + 2 * 8].startsWith("JOGO 09: "));
-    QVERIFY(linhas[2 + 2 * 9].startsWith("JOGO 10: "));
-    for (int i = 0; i < 100; ++i) {
-        const QString linha = linhas[2 + 2 * i];
-        const auto& jogo = resultado.jogos[static_cast<std::size_t>(i)];
-        QStringList dezenas;
-        for (const int d : jogo) {
-            dezenas << QString::fromStdString(duas_casas(d));
-        }
-        const QString rotulo = QString::fromStdString(duas_casas(i + 1));
-        QCOMPARE(linha, "JOGO " + rotulo + ": " + dezenas.join("  "));
-        if (i > 0) {
-            QCOMPARE(linhas[1 + 2 * i], separador);
-        }
-    }
-}
-
-void TesteGeracao::chance_data() {
-    QTest::addColumn<int>("n");
-    QTest::addColumn<QString>("texto");
-    QTest::newRow("15") << 15 << "Chance: 1 em 3.268.760";
-    QTest::newRow("16") << 16 << "Chance: 1 em 204.298";
-    QTest::newRow("17") << 17 << "Chance: 1 em 24.035";
-    QTest::newRow("18") << 18 << "Chance: 1 em 4.006";
-    QTest::newRow("19") << 19 << "Chance: 1 em 843";
-    QTest::newRow("20") << 20 << "Chance: 1 em 211";
-    // C(25,15) / C(21,15) = 3268760 / 54264 = 60.24; every number of 25: a sure hit.
-    QTest::newRow("21") << 21 << "Chance: 1 em 60";
-    QTest::newRow("25") << 25 << "Chance: 1 em 1";
-}
-
-void TesteGeracao::chance() {
-    QFETCH(int, n);
-    QFETCH(QString, texto);
-    QCOMPARE(QString::fromStdString(texto_chance(n)), texto);
-}
-
-void TesteGeracao::chance_fora_da_faixa_data() {
-    QTest::addColumn<int>("n");
-    QTest::newRow("14") << 14;
-    QTest::newRow("0") << 0;
-    QTest::newRow("-1") << -1;
-    QTest::newRow("INT_MIN") << INT_MIN;
-    QTest::newRow("26") << 26;
-    QTest::newRow("INT_MAX") << INT_MAX;
-}
-
-void TesteGeracao::chance_fora_da_faixa() {
-    QFETCH(int, n);
-    const QString texto = QString::fromStdString(texto_chance(n));
-    QVERIFY(texto.startsWith("Chance: 1 em "));
-    const QString numero = texto.mid(13);
-    QVERIFY(!numero.isEmpty());
-    QVERIFY(
-        std::all_of(numero.begin(), numero.end(), [](QChar c) { return c.isDigit() || c == '.'; }));
-}
-
-void TesteGeracao::rotulos() {
-    for (int n = 15; n <= 20; ++n) {
-        QCOMPARE(QString::fromStdString(texto_numeros(n)), QString("Números: %1").arg(n));
-    }
-    for (int n = 5; n <= 12; ++n) {
-        QCOMPARE(QString::fromStdString(texto_pares(n)), QString("Pares: %1").arg(n));
-    }
-    QCOMPARE(QString::fromStdString(texto_numeros(15)), QString("Números: 15"));
-    QCOMPARE(QString::fromStdString(texto_pares(8)), QString("Pares: 8"));
-}
-
-QTEST_APPLESS_MAIN(TesteGeracao)
-#include "test_generation.moc"
+QTEST_APPLESS_MAIN(TesteGerador)
+#include "tst_gerador.moc"

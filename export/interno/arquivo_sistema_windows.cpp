@@ -1,5 +1,6 @@
 #include "arquivo_sistema.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <random>
@@ -24,27 +25,31 @@ std::error_code erro_do_sistema() {
 
 // The system's codes that a save tells apart, as the portable conditions the rest of it looks
 // for (a name taken, a refusal, a full disk); any other stays as the system gave it.
+struct CondicaoDoWindows {
+    DWORD codigo;
+    std::errc condicao;
+};
+
+constexpr CondicaoDoWindows CONDICOES_DO_WINDOWS[] = {
+    {ERROR_FILE_EXISTS, std::errc::file_exists},
+    {ERROR_ALREADY_EXISTS, std::errc::file_exists},
+    {ERROR_ACCESS_DENIED, std::errc::permission_denied},
+    {ERROR_SHARING_VIOLATION, std::errc::device_or_resource_busy},
+    {ERROR_LOCK_VIOLATION, std::errc::device_or_resource_busy},
+    {ERROR_FILE_NOT_FOUND, std::errc::no_such_file_or_directory},
+    {ERROR_PATH_NOT_FOUND, std::errc::no_such_file_or_directory},
+    {ERROR_DISK_FULL, std::errc::no_space_on_device},
+    {ERROR_HANDLE_DISK_FULL, std::errc::no_space_on_device},
+    {ERROR_WRITE_PROTECT, std::errc::read_only_file_system},
+};
+
 std::error_code erro_do_windows(DWORD codigo = ::GetLastError()) {
-    switch (codigo) {
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return std::make_error_code(std::errc::file_exists);
-    case ERROR_ACCESS_DENIED:
-        return std::make_error_code(std::errc::permission_denied);
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return std::make_error_code(std::errc::device_or_resource_busy);
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return std::make_error_code(std::errc::no_such_file_or_directory);
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return std::make_error_code(std::errc::no_space_on_device);
-    case ERROR_WRITE_PROTECT:
-        return std::make_error_code(std::errc::read_only_file_system);
-    default:
-        return {static_cast<int>(codigo), std::system_category()};
+    for (const auto& [windows, condicao] : CONDICOES_DO_WINDOWS) {
+        if (codigo == windows) {
+            return std::make_error_code(condicao);
+        }
     }
+    return {static_cast<int>(codigo), std::system_category()};
 }
 
 // The attributes a user gives a file that its replacement keeps.
@@ -55,7 +60,7 @@ constexpr DWORD ATRIBUTOS_MANTIDOS =
 
 // Windows keeps access rights in access lists, not in bits of the file: the earlier file's own
 // list is what its replacement must carry.
-dono_e_modo ler_dono_e_modo(const fs::path& caminho, std::error_code& erro) {
+DonoEModo ler_dono_e_modo(const fs::path& caminho, std::error_code& erro) {
     auto estado = fs::status(caminho, erro);
     if (erro || !fs::exists(estado)) {
         if (erro == std::errc::no_such_file_or_directory) {
@@ -63,25 +68,26 @@ dono_e_modo ler_dono_e_modo(const fs::path& caminho, std::error_code& erro) {
         }
         return {};
     }
-    dono_e_modo anterior;
+    DonoEModo anterior;
     anterior.existe = true;
     anterior.modo = static_cast<unsigned>(estado.permissions()) & 0777u;
     const DWORD atributos = ::GetFileAttributesW(caminho.c_str());
     if (atributos != INVALID_FILE_ATTRIBUTES) {
         anterior.atributos = atributos & ATRIBUTOS_MANTIDOS;
     }
-    PSECURITY_DESCRIPTOR descritor = nullptr;
+    PSECURITY_DESCRIPTOR descritor_seguranca = nullptr;
     if (::GetNamedSecurityInfoW(caminho.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                nullptr, nullptr, nullptr, &descritor) == ERROR_SUCCESS) {
-        const auto* bytes = static_cast<const unsigned char*>(descritor);
-        anterior.seguranca.assign(bytes, bytes + ::GetSecurityDescriptorLength(descritor));
-        ::LocalFree(descritor);
+                                nullptr, nullptr, nullptr, &descritor_seguranca) == ERROR_SUCCESS) {
+        const auto* bytes = static_cast<const unsigned char*>(descritor_seguranca);
+        anterior.seguranca.assign(bytes,
+                                  bytes + ::GetSecurityDescriptorLength(descritor_seguranca));
+        ::LocalFree(descritor_seguranca);
     }
     return anterior;
 }
 
-std::error_code criar_exclusivo(const fs::path& caminho, const dono_e_modo& anterior,
-                                descritor& arquivo) {
+std::error_code criar_exclusivo(const fs::path& caminho, const DonoEModo& anterior,
+                                Descritor& arquivo) {
     // Made with the earlier file's access list, so it is never more open than that file, even
     // for a moment; with none, the folder's inherited one.
     std::vector<unsigned char> seguranca = anterior.seguranca;
@@ -106,40 +112,36 @@ std::error_code criar_exclusivo(const fs::path& caminho, const dono_e_modo& ante
     return {};
 }
 
-std::error_code ajustar_dono_e_modo(descritor, const dono_e_modo&) {
+std::error_code ajustar_dono_e_modo(Descritor, const DonoEModo&) {
     return {};
 }
 
-std::error_code abrir_existente(const fs::path& caminho, descritor& arquivo) {
+std::error_code abrir_existente(const fs::path& caminho, Descritor& arquivo) {
     arquivo = ::_wopen(caminho.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
     return arquivo < 0 ? erro_do_sistema() : std::error_code{};
 }
 
-std::error_code reservar_espaco(descritor, std::uint64_t) {
+std::error_code reservar_espaco(Descritor, std::uint64_t) {
     return {};
 }
 
-std::error_code gravar_tudo(descritor arquivo, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto parte = static_cast<unsigned>(bytes.size() < INT_MAX ? bytes.size() : INT_MAX);
-        const int gravados = ::_write(arquivo, bytes.data(), parte);
-        if (gravados < 0) {
-            return erro_do_sistema();
-        }
-        if (gravados == 0) {
-            return std::make_error_code(std::errc::io_error);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(gravados));
+std::error_code gravar_parte(Descritor arquivo, std::string_view bytes, std::size_t& gravados) {
+    // _write takes an unsigned count but reports it as an int.
+    const auto parte = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), INT_MAX));
+    const int escritos = ::_write(arquivo, bytes.data(), parte);
+    if (escritos < 0) {
+        return erro_do_sistema();
     }
+    gravados = static_cast<std::size_t>(escritos);
     return {};
 }
 
-std::error_code truncar(descritor arquivo, std::uint64_t tamanho) {
+std::error_code truncar(Descritor arquivo, std::uint64_t tamanho) {
     const errno_t erro = ::_chsize_s(arquivo, static_cast<__int64>(tamanho));
     return erro == 0 ? std::error_code{} : std::error_code{erro, std::generic_category()};
 }
 
-std::error_code sincronizar(descritor arquivo) {
+std::error_code sincronizar(Descritor arquivo) {
     auto sistema = reinterpret_cast<HANDLE>(::_get_osfhandle(arquivo));
     if (sistema == INVALID_HANDLE_VALUE) {
         return std::make_error_code(std::errc::bad_file_descriptor);
@@ -147,7 +149,7 @@ std::error_code sincronizar(descritor arquivo) {
     return ::FlushFileBuffers(sistema) ? std::error_code{} : erro_do_windows();
 }
 
-std::error_code fechar(descritor arquivo) {
+std::error_code fechar(Descritor arquivo) {
     return ::_close(arquivo) == 0 ? std::error_code{} : erro_do_sistema();
 }
 

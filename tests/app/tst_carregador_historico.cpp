@@ -36,7 +36,7 @@ private slots:
     void pressa_e_fechamento_terminam_sempre() {
         auto fonte = std::make_shared<FonteQueEspera>();
         int entregas = 0;
-        for (int ciclo = 0; ciclo < 150; ++ciclo) {
+        for (int ciclo = 0; ciclo < 300; ++ciclo) {
             CarregadorHistorico carregador(fonte, [&](ResultadoCarga) { ++entregas; });
             carregador.iniciar();
             carregador.iniciar();
@@ -51,7 +51,7 @@ private slots:
             // Leaving the scope joins every worker.
         }
         QCOMPARE(fonte->chamadas.load(), fonte->paradas.load());
-        QVERIFY(fonte->chamadas.load() >= 75);
+        QVERIFY(fonte->chamadas.load() >= 150);
         QCoreApplication::processEvents();
         // Stopped loads deliver nothing.
         QCOMPARE(entregas, 0);

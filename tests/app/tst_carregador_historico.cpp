@@ -4,7 +4,9 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace quinzola;
@@ -45,7 +47,12 @@ private slots:
             }
             if (ciclo % 2 == 0) {
                 // Sometimes the last load reaches the source before the close.
-                QTRY_VERIFY(fonte->chamadas.load() > fonte->paradas.load());
+                const auto ate = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (fonte->chamadas.load() <= fonte->paradas.load() &&
+                       std::chrono::steady_clock::now() < ate) {
+                    std::this_thread::yield();
+                }
+                QVERIFY(fonte->chamadas.load() > fonte->paradas.load());
             }
             carregador.encerrar();
             // Leaving the scope joins every worker.

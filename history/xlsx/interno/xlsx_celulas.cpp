@@ -50,7 +50,7 @@ void anexar_texto_rico(LeitorXml& xml, std::string& saida) {
     }
 }
 
-TextosCompartilhados ler_textos_compartilhados(std::string texto, std::string_view nome,
+TextosCompartilhados ler_textos_compartilhados(Parte texto, std::string_view nome,
                                                const Parada& parada) {
     LeitorXml xml(texto, nome, parada);
     TextosCompartilhados textos;

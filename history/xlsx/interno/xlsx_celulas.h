@@ -26,14 +26,13 @@ public:
     }
 
 private:
-    friend TextosCompartilhados ler_textos_compartilhados(std::string, std::string_view,
-                                                          const Parada&);
+    friend TextosCompartilhados ler_textos_compartilhados(Parte, std::string_view, const Parada&);
     std::string dados_;
     std::vector<std::uint32_t> fins_;
 };
 
 // The <si> items of a shared-string table part, in order.
-TextosCompartilhados ler_textos_compartilhados(std::string texto, std::string_view nome,
+TextosCompartilhados ler_textos_compartilhados(Parte texto, std::string_view nome,
                                                const Parada& parada);
 
 // After the inicio of an <si> or <is>: appends its text (its own <t>, or the <t> of each run;

@@ -215,7 +215,7 @@ private:
 
 } // namespace
 
-TabelaHistorico montar_tabela(std::string texto, std::string_view nome,
+TabelaHistorico montar_tabela(Parte texto, std::string_view nome,
                               const TextosCompartilhados& textos, std::size_t max_celulas,
                               std::size_t max_texto, const Parada& parada) {
     LeitorXml xml(texto, nome, parada);

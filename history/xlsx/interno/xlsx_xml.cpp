@@ -103,10 +103,10 @@ std::string_view decodificar(char* inicio, char* fim, bool entidades) {
 
 } // namespace
 
-LeitorXml::LeitorXml(std::string& xml, std::string_view nome_parte, const Parada& parada)
-    : inicio_(xml.data()), p_(xml.data()), fim_(xml.data() + xml.size()), nome_parte_(nome_parte),
+LeitorXml::LeitorXml(Parte& xml, std::string_view nome_parte, const Parada& parada)
+    : inicio_(xml.dados.get()), p_(inicio_), fim_(inicio_ + xml.tamanho), nome_parte_(nome_parte),
       parada_(parada) {
-    if (xml.size() >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) {
+    if (xml.tamanho >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) {
         p_ += 3;
     }
     pilha_.reserve(16);

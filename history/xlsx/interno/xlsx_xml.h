@@ -5,6 +5,7 @@
 // decoded in place, in the part's own buffer.
 
 #include "history/parada.h"
+#include "xlsx_comum.h"
 
 #include <cstddef>
 #include <string>
@@ -30,7 +31,7 @@ public:
 
     // Reads `xml` (changing it as it decodes); `nome_parte` names the part in messages. Every
     // EVENTOS_POR_VERIFICACAO events it looks at `parada`, which must outlive the reader.
-    LeitorXml(std::string& xml, std::string_view nome_parte, const Parada& parada);
+    LeitorXml(Parte& xml, std::string_view nome_parte, const Parada& parada);
 
     LeitorXml(const LeitorXml&) = delete;
     LeitorXml& operator=(const LeitorXml&) = delete;

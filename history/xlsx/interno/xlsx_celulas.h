@@ -59,10 +59,21 @@ struct ConteudoCelula {
     std::string_view v;
     bool tem_is = false;
     std::string_view is;
+    // When known: the value of a <v> text of 1 to 15 digits only, -1 for any other text.
+    std::int64_t inteiro = -1;
 };
 
-// The cell's value. Throws ErroFonte for a shared-string index out of the table.
-Celula valor_da_celula(const ConteudoCelula& conteudo, const TextosCompartilhados& textos);
+// Whether the cell holds a value: an inline string, or a <v> with text.
+inline bool tem_valor(const ConteudoCelula& conteudo) {
+    return (conteudo.tem_is && conteudo.tipo == "inlineStr") ||
+           (conteudo.tem_v && !conteudo.v.empty());
+}
+
+// Writes the value of a cell that has one into `destino`, where it stays: a text is copied once,
+// straight from the part or the shared strings. Throws ErroFonte for a shared-string index out
+// of the table.
+void escrever_valor(const ConteudoCelula& conteudo, const TextosCompartilhados& textos,
+                    Celula& destino);
 
 // A header cell as a column name: a text as it is, a number as its decimal text, missing as "".
 std::string nome_de_coluna(Celula celula);

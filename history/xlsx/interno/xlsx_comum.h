@@ -19,7 +19,8 @@ inline constexpr std::size_t MAX_CITACAO = 40;
 inline constexpr std::size_t MAX_CITACAO_CURTA = 20;
 
 // A part's bytes, inflated into memory that was never filled first; the XML reader decodes them
-// in place.
+// in place. A NUL follows them, so that a scan for a set of characters stops at the end without
+// looking at it each step.
 struct Parte {
     std::unique_ptr<char[]> dados;
     std::size_t tamanho = 0;

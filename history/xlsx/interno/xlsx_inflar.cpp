@@ -91,8 +91,8 @@ Parte inflar(const EntradaComprimida& entrada, const Parada& parada) {
         corrompida(entrada.nome);
     }
     Parte parte;
-    // One byte at least, so an empty part has somewhere to point.
-    parte.dados = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(tamanho, 1));
+    parte.dados = std::make_unique_for_overwrite<char[]>(tamanho + 1);
+    parte.dados[tamanho] = '\0';
     parte.tamanho = tamanho;
     std::uint32_t crc = 0;
     bool inteira = true;

@@ -167,8 +167,8 @@ std::optional<Parte> Pacote::ler(std::string_view nome, std::size_t max_parte,
     EntradaComprimida entrada;
     entrada.nome = nome;
     entrada.metodo = metodo;
-    entrada.comprimidos = std::string_view(memoria_.dados + inicio,
-                                           static_cast<std::size_t>(info.compressed_size));
+    entrada.comprimidos =
+        std::string_view(memoria_.dados + inicio, static_cast<std::size_t>(info.compressed_size));
     entrada.tamanho = static_cast<std::size_t>(info.uncompressed_size);
     entrada.crc = static_cast<std::uint32_t>(info.crc);
     return inflar(entrada, parada);

@@ -8,15 +8,6 @@ namespace quinzola::xlsx {
 
 namespace {
 
-bool eh_branco_xml(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool termina_nome(char c) {
-    return eh_branco_xml(c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' ||
-           c == '\'';
-}
-
 std::string_view sem_prefixo(std::string_view nome) {
     const auto dois_pontos = nome.find(':');
     return dois_pontos == std::string_view::npos ? nome : nome.substr(dois_pontos + 1);

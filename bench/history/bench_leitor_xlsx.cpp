@@ -23,6 +23,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -283,6 +284,26 @@ BENCHMARK_CAPTURE(BM_memoria_de_pico, servico_real_20000,
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// Writes the official workbook the read is timed on, for comparar_com_pandas.py.
+bool escrever_planilha(const char* caminho) {
+    std::ofstream saida(caminho, std::ios::binary);
+    saida << bytes_oficiais();
+    saida.close();
+    return static_cast<bool>(saida);
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    constexpr std::string_view OPCAO = "--planilha=";
+    if (argc == 2 && std::string_view(argv[1]).starts_with(OPCAO)) {
+        return escrever_planilha(argv[1] + OPCAO.size()) ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

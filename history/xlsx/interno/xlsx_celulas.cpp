@@ -151,26 +151,25 @@ std::optional<std::size_t> ler_indice(std::string_view texto, std::size_t maximo
     return valor;
 }
 
-std::optional<std::size_t> coluna_da_referencia(std::string_view ref) {
-    // The sheet's hottest loop after the scan itself: a letter is any case of A to Z.
+bool coluna_da_referencia(std::string_view ref, std::size_t& coluna) {
+    // A letter is any case of A to Z.
     const char* p = ref.data();
     const char* const fim = p + ref.size();
     const char* const letras = p;
-    std::size_t coluna = 0;
+    std::size_t lida = 0;
     for (; p < fim; ++p) {
         const unsigned letra = (static_cast<unsigned char>(*p) | 0x20u) - unsigned{'a'};
         if (letra >= 26) {
             break;
         }
         if (p - letras == 3) {
-            return std::nullopt;
+            return false;
         }
-        coluna = coluna * 26 + letra + 1;
+        lida = lida * 26 + letra + 1;
     }
-    if (p == letras || coluna > MAX_COLUNAS_PLANILHA) {
-        return std::nullopt;
+    if (p == letras || lida > MAX_COLUNAS_PLANILHA) {
+        return false;
     }
-    // The row digits: checked, not used.
     const char* const digitos = p;
     std::size_t linha = 0;
     for (; p < fim; ++p) {
@@ -179,14 +178,15 @@ std::optional<std::size_t> coluna_da_referencia(std::string_view ref) {
             break;
         }
         if (p - digitos == 7) {
-            return std::nullopt;
+            return false;
         }
         linha = linha * 10 + digito;
     }
     if (p == digitos || p != fim || linha == 0 || linha > MAX_LINHAS_PLANILHA) {
-        return std::nullopt;
+        return false;
     }
-    return coluna - 1;
+    coluna = lida - 1;
+    return true;
 }
 
 namespace {

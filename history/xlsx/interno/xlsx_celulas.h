@@ -49,19 +49,9 @@ void decodificar_escapes(std::string& texto, std::size_t desde = 0);
 std::optional<std::size_t> ler_indice(std::string_view texto, std::size_t maximo);
 
 // The 0-based column of a reference such as "C7", within Excel's limits (the row part is
-// checked, not used).
-std::optional<std::size_t> coluna_da_referencia(std::string_view ref);
-
-// What a <c> held: its t attribute, its last <v>'s text, its last <is>'s text.
-struct ConteudoCelula {
-    std::string_view tipo;
-    bool tem_v = false;
-    std::string_view v;
-    bool tem_is = false;
-    std::string_view is;
-    // When known: the value of a <v> text of 1 to 15 digits only, -1 for any other text.
-    std::int64_t inteiro = -1;
-};
+// checked, not used), into `coluna`; false when it is no such reference. (Not an optional: its
+// one-byte flag, stored and read back as a word, stalls the sheet's hottest call.)
+bool coluna_da_referencia(std::string_view ref, std::size_t& coluna);
 
 // Whether the cell holds a value: an inline string, or a <v> with text.
 inline bool tem_valor(const ConteudoCelula& conteudo) {

@@ -147,17 +147,13 @@ private:
     void ler_linha(LeitorXml& xml, std::vector<Celula>& destino) {
         const std::size_t pai = xml.profundidade();
         std::optional<std::size_t> anterior;
+        // Made once: celula_simples sets what it reads.
+        LeitorXml::CelulaSimples simples;
         for (;;) {
-            LeitorXml::CelulaSimples simples;
             if (xml.celula_simples(simples)) {
-                ConteudoCelula conteudo;
-                conteudo.tipo = simples.t;
-                conteudo.tem_v = simples.tem_v;
-                conteudo.v = simples.v;
-                conteudo.inteiro = simples.inteiro;
                 const std::size_t coluna =
                     coluna_da_celula(anterior, simples.tem_r ? &simples.r : nullptr);
-                guardar(destino, coluna, conteudo);
+                guardar(destino, coluna, simples.conteudo);
                 continue;
             }
             if (!xml.proximo_filho(pai)) {
@@ -181,13 +177,8 @@ private:
     static std::size_t coluna_da_celula(std::optional<std::size_t>& anterior,
                                         const std::string_view* r) {
         std::size_t coluna = anterior ? *anterior + 1 : 0;
-        if (r != nullptr) {
-            const auto lida = coluna_da_referencia(*r);
-            if (!lida) {
-                invalida("referência de célula inválida: \"" + trecho(*r, MAX_CITACAO_CURTA) +
-                         "\"");
-            }
-            coluna = *lida;
+        if (r != nullptr && !coluna_da_referencia(*r, coluna)) {
+            invalida("referência de célula inválida: \"" + trecho(*r, MAX_CITACAO_CURTA) + "\"");
         }
         if (coluna >= MAX_COLUNAS_PLANILHA) {
             invalida("colunas demais");

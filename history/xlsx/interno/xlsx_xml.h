@@ -44,6 +44,17 @@ inline bool termina_nome(char c) {
     return TERMINADORES_DE_NOME[static_cast<unsigned char>(c)];
 }
 
+// What a <c> held: its t attribute, its last <v>'s text, its last <is>'s text.
+struct ConteudoCelula {
+    std::string_view tipo;
+    bool tem_v = false;
+    std::string_view v;
+    bool tem_is = false;
+    std::string_view is;
+    // When known: the value of a <v> text of 1 to 15 digits only, -1 for any other text.
+    std::int64_t inteiro = -1;
+};
+
 class LeitorXml {
 public:
     enum class Evento { INICIO, FIM, TEXTO, FIM_DO_DOCUMENTO };
@@ -96,16 +107,12 @@ public:
     // the rest to the events (text before the element may be passed: there it is ignored).
 
     // Within a <row>: a <c> with attributes only, empty, or holding <f> and <v> elements with
-    // attributes only and text without entities or carriage returns (the last <v> counts).
+    // attributes only and text without entities or carriage returns (the last <v> counts). Its
+    // content's digits are read as they are scanned (ConteudoCelula::inteiro).
     struct CelulaSimples {
         bool tem_r = false;
         std::string_view r;
-        std::string_view t;
-        bool tem_v = false;
-        std::string_view v;
-        // When the <v> text is 1 to 15 digits and nothing else, their value, read as they were
-        // scanned; otherwise -1.
-        std::int64_t inteiro = -1;
+        ConteudoCelula conteudo;
     };
     bool celula_simples(CelulaSimples& celula);
 

@@ -153,8 +153,8 @@ LeitorXml::Forma LeitorXml::atributos_simples(char*& cursor, CelulaSimples* celu
             if (*nome == 'r' && !celula->tem_r) {
                 celula->tem_r = true;
                 celula->r = lido;
-            } else if (*nome == 't' && celula->t.data() == nullptr) {
-                celula->t = lido;
+            } else if (*nome == 't' && celula->conteudo.tipo.data() == nullptr) {
+                celula->conteudo.tipo = lido;
             }
         }
     }
@@ -174,7 +174,12 @@ bool LeitorXml::celula_simples(CelulaSimples& celula) {
     }
     p_ = q;
     q += 2;
-    celula = CelulaSimples{};
+    // Field by field: a whole new struct is cleared with a slow string store.
+    celula.tem_r = false;
+    celula.conteudo.tipo = {};
+    celula.conteudo.tem_v = false;
+    celula.conteudo.tem_is = false;
+    celula.conteudo.inteiro = -1;
     unsigned eventos = 2;
     const Forma forma = atributos_simples(q, &celula);
     if (forma == Forma::FORA_DA_FORMA) {
@@ -195,7 +200,8 @@ bool LeitorXml::celula_simples(CelulaSimples& celula) {
         q += 2;
         std::string_view texto;
         std::int64_t inteiro = -1;
-        const Forma filho = atributos_simples(q, nullptr);
+        // Nearly always a bare "<v>".
+        const Forma filho = *q == '>' ? (++q, Forma::ABERTO) : atributos_simples(q, nullptr);
         if (filho == Forma::FORA_DA_FORMA ||
             (filho == Forma::ABERTO && (!(nome == 'f' ? texto_simples(q, texto, FIM_DE_PASSADO)
                                                       : texto_de_valor(q, texto, inteiro)) ||
@@ -203,9 +209,9 @@ bool LeitorXml::celula_simples(CelulaSimples& celula) {
             return false;
         }
         if (nome == 'v') {
-            celula.tem_v = true;
-            celula.v = texto;
-            celula.inteiro = inteiro;
+            celula.conteudo.tem_v = true;
+            celula.conteudo.v = texto;
+            celula.conteudo.inteiro = inteiro;
         }
         eventos += 3;
     }
@@ -229,7 +235,7 @@ bool LeitorXml::item_simples(std::string_view& texto) {
         }
     }
     texto = {};
-    const Forma forma = atributos_simples(q, nullptr);
+    const Forma forma = *q == '>' ? (++q, Forma::ABERTO) : atributos_simples(q, nullptr);
     if (forma == Forma::FORA_DA_FORMA ||
         (forma == Forma::ABERTO &&
          (!texto_simples(q, texto, FIM_DE_TEXTO) || !fim_simples(q, 't')))) {

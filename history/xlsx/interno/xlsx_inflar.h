@@ -15,9 +15,11 @@
 
 namespace quinzola::xlsx {
 
-// Parts up to this size are inflated in one call: libdeflate's slowest stream (every byte a
-// 12 to 15-bit literal code) takes some 5 ns a byte, so about 40 ms here; the official sheet
-// of 3,500 draws is 3.2 MB.
+// Parts up to this size, whose stream is no longer than a stored copy of them, are inflated in
+// one call. The slowest such stream found (three-byte matches, each in 24 bits that both need
+// a second table lookup) takes some 3.3 ns a byte, so about 30 ms for 8 MB on the development
+// machine (bench_planilhas_hostis, inflar_lento_8mb); a longer stream can be slower (every byte
+// a 15-bit literal: 5 ns a byte) and goes in steps. The official sheet of 3,500 draws is 3.2 MB.
 inline constexpr std::size_t INFLAR_DE_UMA_VEZ = 8u * 1024u * 1024u;
 // Larger parts are inflated in steps this big: at most some 10 ms each.
 inline constexpr std::size_t PASSO_DESCOMPRESSAO = 1024u * 1024u;

@@ -7,6 +7,7 @@
 #include "history/xlsx/leitor_xlsx.h"
 #include "memoria_processo.h"
 #include "planilhas_teste.h"
+#include "principal_bench.h"
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
@@ -299,11 +300,5 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]).starts_with(OPCAO)) {
         return escrever_planilha(argv[1] + OPCAO.size()) ? 0 : 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quinzola::bench::rodar_benchmarks(argc, argv);
 }

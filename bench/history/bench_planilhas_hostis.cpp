@@ -9,6 +9,7 @@
 #include "history/xlsx/leitor_xlsx.h"
 #include "inflar_lento.h"
 #include "planilhas_teste.h"
+#include "principal_bench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -172,11 +173,5 @@ void registrar() {
 
 int main(int argc, char** argv) {
     registrar();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quinzola::bench::rodar_benchmarks(argc, argv);
 }

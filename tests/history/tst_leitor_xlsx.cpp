@@ -727,6 +727,10 @@ std::string com_campo(std::string zip, const std::string& nome, std::size_t loca
     return zip;
 }
 
+QByteArray em_bytes(const std::string& s) {
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
 std::string crc_trocado(std::string zip, const std::string& nome) {
     return com_campo(std::move(zip), nome, 14, 16, [](std::uint32_t v) { return v ^ 1u; });
 }
@@ -738,9 +742,6 @@ void TesteLeitorXlsx::partes_comprimidas_data() {
     QTest::addColumn<qulonglong>("max_parte");
     QTest::addColumn<QString>("erro");
 
-    const auto bytes = [](const std::string& s) {
-        return QByteArray(s.data(), qsizetype(s.size()));
-    };
     const qulonglong limite = quinzola::MAX_PARTE_DESCOMPRIMIDA;
     const std::string folha = "xl/worksheets/sheet1.xml";
     const std::string corrompida = "a parte xl/worksheets/sheet1.xml está corrompida";
@@ -750,35 +751,35 @@ void TesteLeitorXlsx::partes_comprimidas_data() {
     const std::string livro_grande(10u << 20, ' ');
     const std::string livro_corrompido = "a parte xl/workbook.xml está corrompida";
 
-    QTest::newRow("deflada") << bytes(pacote_minimo(dados)) << limite << QString();
-    QTest::newRow("deflada, CRC errado") << bytes(crc_trocado(pacote_minimo(dados), folha))
+    QTest::newRow("deflada") << em_bytes(pacote_minimo(dados)) << limite << QString();
+    QTest::newRow("deflada, CRC errado") << em_bytes(crc_trocado(pacote_minimo(dados), folha))
                                          << limite << QString::fromUtf8(corrompida);
     QTest::newRow("armazenada, CRC errado")
-        << bytes(crc_trocado(zip_de(partes_minimas(dados), false), folha)) << limite
+        << em_bytes(crc_trocado(zip_de(partes_minimas(dados), false), folha)) << limite
         << QString::fromUtf8(corrompida);
     QTest::newRow("armazenada, tamanho além dos bytes")
-        << bytes(com_campo(zip_de(partes_minimas(dados), false), folha, 22, 24,
-                           [](std::uint32_t v) { return v + 1; }))
+        << em_bytes(com_campo(zip_de(partes_minimas(dados), false), folha, 22, 24,
+                              [](std::uint32_t v) { return v + 1; }))
         << limite << QString::fromUtf8(corrompida);
-    QTest::newRow("grande, em passos") << bytes(pacote_minimo(grandes)) << limite << QString();
-    QTest::newRow("grande, CRC errado") << bytes(crc_trocado(pacote_minimo(grandes), folha))
+    QTest::newRow("grande, em passos") << em_bytes(pacote_minimo(grandes)) << limite << QString();
+    QTest::newRow("grande, CRC errado") << em_bytes(crc_trocado(pacote_minimo(grandes), folha))
                                         << limite << QString::fromUtf8(corrompida);
     QTest::newRow("grande, declarada menor")
-        << bytes(zip_com_tamanho_falso("xl/workbook.xml", livro_grande, 9u << 20)) << limite
+        << em_bytes(zip_com_tamanho_falso("xl/workbook.xml", livro_grande, 9u << 20)) << limite
         << QString::fromUtf8(livro_corrompido);
     QTest::newRow("grande, declarada maior")
-        << bytes(zip_com_tamanho_falso("xl/workbook.xml", livro_grande, 11u << 20)) << limite
+        << em_bytes(zip_com_tamanho_falso("xl/workbook.xml", livro_grande, 11u << 20)) << limite
         << QString::fromUtf8(livro_corrompido);
     QTest::newRow("pequena, declarada maior")
-        << bytes(zip_com_tamanho_falso("xl/workbook.xml", "<a/>", 5)) << limite
+        << em_bytes(zip_com_tamanho_falso("xl/workbook.xml", "<a/>", 5)) << limite
         << QString::fromUtf8(livro_corrompido);
     // 1 GB from a few bytes is more than deflate can make: refused before taking the memory.
     QTest::newRow("além do que o deflate dá")
-        << bytes(zip_com_tamanho_falso("xl/workbook.xml", "<a/>", 1u << 30))
+        << em_bytes(zip_com_tamanho_falso("xl/workbook.xml", "<a/>", 1u << 30))
         << (qulonglong{2} << 30) << QString::fromUtf8(livro_corrompido);
     QTest::newRow("bytes comprimidos além do fim")
-        << bytes(com_campo(pacote_minimo(dados), folha, 18, 20,
-                           [](std::uint32_t) { return 0x00FFFFFFu; }))
+        << em_bytes(com_campo(pacote_minimo(dados), folha, 18, 20,
+                              [](std::uint32_t) { return 0x00FFFFFFu; }))
         << limite << "arquivo zip incompleto ou corrompido";
 }
 

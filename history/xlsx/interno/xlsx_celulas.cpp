@@ -51,8 +51,8 @@ void anexar_texto_rico(LeitorXml& xml, std::string& saida) {
 }
 
 TextosCompartilhados ler_textos_compartilhados(Parte texto, std::string_view nome,
-                                               const Parada& parada) {
-    LeitorXml xml(texto, nome, parada);
+                                               const Parada& parada, bool atalhos) {
+    LeitorXml xml(texto, nome, parada, atalhos);
     TextosCompartilhados textos;
     for (;;) {
         std::string_view simples;

@@ -26,14 +26,15 @@ public:
     }
 
 private:
-    friend TextosCompartilhados ler_textos_compartilhados(Parte, std::string_view, const Parada&);
+    friend TextosCompartilhados ler_textos_compartilhados(Parte, std::string_view, const Parada&,
+                                                          bool);
     std::string dados_;
     std::vector<std::uint32_t> fins_;
 };
 
-// The <si> items of a shared-string table part, in order.
+// The <si> items of a shared-string table part, in order. `atalhos` as for LeitorXml.
 TextosCompartilhados ler_textos_compartilhados(Parte texto, std::string_view nome,
-                                               const Parada& parada);
+                                               const Parada& parada, bool atalhos = true);
 
 // After the inicio of an <si> or <is>: appends its text (its own <t>, or the <t> of each run;
 // phonetic runs left out), escapes decoded, and goes past its fim.

@@ -238,8 +238,8 @@ private:
 
 TabelaHistorico montar_tabela(Parte texto, std::string_view nome,
                               const TextosCompartilhados& textos, std::size_t max_celulas,
-                              std::size_t max_texto, const Parada& parada) {
-    LeitorXml xml(texto, nome, parada);
+                              std::size_t max_texto, const Parada& parada, bool atalhos) {
+    LeitorXml xml(texto, nome, parada, atalhos);
     Evento evento = xml.proximo();
     if (evento != Evento::INICIO || xml.nome() != "worksheet") {
         invalida("a parte " + trecho(nome, MAX_CITACAO) + " não é uma folha de cálculo");

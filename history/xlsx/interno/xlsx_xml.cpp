@@ -94,9 +94,9 @@ std::string_view decodificar(char* inicio, char* fim, bool entidades) {
 
 } // namespace
 
-LeitorXml::LeitorXml(Parte& xml, std::string_view nome_parte, const Parada& parada)
+LeitorXml::LeitorXml(Parte& xml, std::string_view nome_parte, const Parada& parada, bool atalhos)
     : inicio_(xml.dados.get()), p_(inicio_), fim_(inicio_ + xml.tamanho), nome_parte_(nome_parte),
-      parada_(parada) {
+      parada_(parada), atalhos_(atalhos) {
     if (xml.tamanho >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) {
         p_ += 3;
     }

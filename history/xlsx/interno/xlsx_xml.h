@@ -60,8 +60,9 @@ public:
     enum class Evento { INICIO, FIM, TEXTO, FIM_DO_DOCUMENTO };
 
     // Reads `xml` (changing it as it decodes); `nome_parte` names the part in messages. Every
-    // EVENTOS_POR_VERIFICACAO events it looks at `parada`, which must outlive the reader.
-    LeitorXml(Parte& xml, std::string_view nome_parte, const Parada& parada);
+    // EVENTOS_POR_VERIFICACAO events it looks at `parada`, which must outlive the reader. Without
+    // `atalhos`, the simple shapes below are read by the events too (the fuzzer compares both).
+    LeitorXml(Parte& xml, std::string_view nome_parte, const Parada& parada, bool atalhos = true);
 
     LeitorXml(const LeitorXml&) = delete;
     LeitorXml& operator=(const LeitorXml&) = delete;
@@ -145,6 +146,7 @@ private:
     bool raiz_vista_ = false;
     const Parada& parada_;
     unsigned ate_verificar_ = EVENTOS_POR_VERIFICACAO;
+    bool atalhos_;
 };
 
 } // namespace quinzola::xlsx

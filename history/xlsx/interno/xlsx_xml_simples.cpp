@@ -161,7 +161,7 @@ LeitorXml::Forma LeitorXml::atributos_simples(char*& cursor, CelulaSimples* celu
 }
 
 bool LeitorXml::celula_simples(CelulaSimples& celula) {
-    if (fechar_vazio_ || pilha_.size() + 2 > MAX_PROFUNDIDADE_XML) {
+    if (!atalhos_ || fechar_vazio_ || pilha_.size() + 2 > MAX_PROFUNDIDADE_XML) {
         return false;
     }
     char* q = p_;
@@ -221,7 +221,7 @@ bool LeitorXml::celula_simples(CelulaSimples& celula) {
 }
 
 bool LeitorXml::item_simples(std::string_view& texto) {
-    if (fechar_vazio_ || pilha_.size() + 2 > MAX_PROFUNDIDADE_XML) {
+    if (!atalhos_ || fechar_vazio_ || pilha_.size() + 2 > MAX_PROFUNDIDADE_XML) {
         return false;
     }
     char* q = p_;

@@ -238,8 +238,10 @@ void escrever_valor(const ConteudoCelula& conteudo, const TextosCompartilhados& 
         return;
     }
     if (tipo == "s") {
-        const auto indice = conteudo.inteiro >= 0 ? std::optional<std::size_t>(conteudo.inteiro)
-                                                  : ler_indice(valor, textos.size());
+        const auto indice =
+            conteudo.inteiro >= 0
+                ? std::optional<std::size_t>(static_cast<std::size_t>(conteudo.inteiro))
+                : ler_indice(valor, textos.size());
         if (!indice || *indice >= textos.size()) {
             invalida("índice de texto compartilhado inválido");
         }

@@ -377,6 +377,8 @@ private slots:
     void leitura_numeros();
     void leitura_pares_data();
     void leitura_pares();
+    void sliders_nos_extremos_data();
+    void sliders_nos_extremos();
     void carga_com_sucesso();
     void carga_com_falha();
     void carregar_sempre_habilitado();
@@ -390,6 +392,7 @@ private slots:
     void brancos_de_qualquer_tipo();
     void gerar_cinco_jogos_de_dezesseis();
     void ineditos_pelo_historico_carregado();
+    void ineditos_desmarcado_deixa_sair_um_sorteio();
     void quantidade_invalida_nao_muda_nada();
     void conferir_um_sorteio_passado();
     void conferir_invalido_mantem_area();
@@ -576,6 +579,61 @@ void TesteJanela::leitura_pares() {
     // The slider cannot leave 5..12.
     slider->setValue(40);
     QCOMPARE(j.achar<QLabel>("label_pares_valor")->text(), QString("Pares: 12"));
+}
+
+void TesteJanela::sliders_nos_extremos_data() {
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<QString>("rotulo");
+    QTest::addColumn<QString>("prefixo");
+    QTest::addColumn<int>("minimo");
+    QTest::addColumn<int>("maximo");
+    // The lottery takes bets of 15 to 20 numbers; the evens filter offers 5 to 12.
+    QTest::newRow("números") << "slider_num"
+                             << "label_num_valor"
+                             << "Números: " << 15 << 20;
+    QTest::newRow("pares") << "slider_pares"
+                           << "label_pares_valor"
+                           << "Pares: " << 5 << 12;
+}
+
+// Home and End take a slider to its ends, as a player may; the bets generated there follow.
+void TesteJanela::sliders_nos_extremos() {
+    QFETCH(QString, slider);
+    QFETCH(QString, rotulo);
+    QFETCH(QString, prefixo);
+    QFETCH(int, minimo);
+    QFETCH(int, maximo);
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    auto* controle_slider = j.janela->findChild<QSlider*>(slider);
+    QVERIFY(controle_slider);
+    if (slider == "slider_pares") {
+        // 18 numbers hold 5 evens or 12 often enough for 10,000 tries.
+        j.achar<QSlider>("slider_num")->setValue(18);
+    }
+    const auto gerar_um = [&j] {
+        j.achar<QLineEdit>("entry_qtd")->setText("1");
+        QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+        return j.janela->jogos();
+    };
+    const auto medida = [&slider](const Jogo& jogo) {
+        const auto numeros = jogo.numeros();
+        return slider == "slider_num" ? int(numeros.size())
+                                      : int(std::count_if(numeros.begin(), numeros.end(),
+                                                          [](int n) { return n % 2 == 0; }));
+    };
+    for (const auto& [tecla, fim] :
+         {std::pair{Qt::Key_End, maximo}, std::pair{Qt::Key_Home, minimo}}) {
+        controle_slider->setFocus();
+        QTest::keyClick(controle_slider, tecla);
+        // A second press at an end moves nothing.
+        QTest::keyClick(controle_slider, tecla == Qt::Key_End ? Qt::Key_Right : Qt::Key_Left);
+        QCOMPARE(j.janela->findChild<QLabel*>(rotulo)->text(), prefixo + QString::number(fim));
+        const auto jogos = gerar_um();
+        QCOMPARE(jogos.size(), std::size_t(1));
+        QCOMPARE(medida(jogos.front()), fim);
+    }
+    QVERIFY(j.dialogos->caixas.empty());
 }
 
 void TesteJanela::carga_com_sucesso() {
@@ -939,6 +997,25 @@ void TesteJanela::ineditos_pelo_historico_carregado() {
     QCOMPARE(filtrados[0], livres[1]);
     QCOMPARE(filtrados[1], livres[2]);
     QVERIFY(std::find(filtrados.begin(), filtrados.end(), livres[0]) == filtrados.end());
+}
+
+void TesteJanela::ineditos_desmarcado_deixa_sair_um_sorteio() {
+    // As above, with the box unticked by the player: the bet equal to a past draw comes out.
+    const auto gerar_tres = [](Janela& j) {
+        QTest::keyClicks(j.achar<QLineEdit>("entry_qtd"), "3");
+        QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+        return j.janela->jogos();
+    };
+    Janela sem;
+    QVERIFY(sem.carregar(historico({SORTEIO_A})));
+    const auto livres = gerar_tres(sem);
+    QCOMPARE(livres.size(), std::size_t(3));
+    Janela com;
+    QVERIFY(com.carregar(historico({SORTEIO_A, livres[0].numeros()})));
+    auto* caixa = com.achar<QCheckBox>("check_inedito");
+    QTest::mouseClick(caixa, Qt::LeftButton);
+    QVERIFY(!caixa->isChecked());
+    QCOMPARE(gerar_tres(com), livres);
 }
 
 void TesteJanela::quantidade_invalida_nao_muda_nada() {

@@ -839,6 +839,17 @@ void TesteLeitorXlsx::dados_invalidos_data() {
     }
     QTest::newRow("dados comprimidos corrompidos") << bytes(corrompida) << "sheet1.xml";
 
+    // A stored part has no deflate stream to break: only its CRC tells that a draw's 7 became 8.
+    std::string armazenada = zip_de(
+        partes_minimas(
+            R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>7</v></c></row>)"),
+        false);
+    const auto sete = armazenada.find("<v>7</v>");
+    QVERIFY(sete != std::string::npos &&
+            armazenada.find("<v>7</v>", sete + 1) == std::string::npos);
+    armazenada[sete + 3] = '8';
+    QTest::newRow("CRC errado numa parte armazenada") << bytes(armazenada) << "sheet1.xml";
+
     auto partes = partes_minimas(dados_ok);
     remover_parte(partes, "xl/workbook.xml");
     QTest::newRow("sem workbook.xml") << bytes(zip_de(partes)) << "parte ausente: xl/workbook.xml";

@@ -1,6 +1,7 @@
 #include "history/https/fonte_https.h"
 #include "history/tabela.h"
 #include "history/xlsx/leitor_xlsx.h"
+#include "planilhas_teste.h"
 #include "servidor_local.h"
 
 #include <QDir>
@@ -266,6 +267,8 @@ private slots:
     void conexao_sem_resposta();
     void corpo_grande_data();
     void corpo_grande();
+    void limite_padrao_de_50_mb_data();
+    void limite_padrao_de_50_mb();
     void falta_de_memoria_ao_receber_data();
     void falta_de_memoria_ao_receber();
     void redirecionamentos_data();
@@ -840,6 +843,53 @@ void TesteFonteHttps::corpo_grande() {
     } else {
         QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
         conferir_tabela(*d.tabela);
+    }
+}
+
+void TesteFonteHttps::limite_padrao_de_50_mb_data() {
+    QTest::addColumn<int>("excesso");
+    QTest::addColumn<bool>("com_tamanho");
+    QTest::newRow("50 MB") << 0 << true;
+    QTest::newRow("50 MB e 1 byte, com tamanho") << 1 << true;
+    QTest::newRow("50 MB e 1 byte, sem tamanho") << 1 << false;
+}
+
+// The cap the program runs with: a workbook of exactly 50 MB comes through, one byte more is
+// refused as too big, whether the server gives the length or not.
+void TesteFonteHttps::limite_padrao_de_50_mb() {
+    QFETCH(int, excesso);
+    QFETCH(bool, com_tamanho);
+    constexpr std::size_t CINQUENTA_MB = 50u * 1024u * 1024u;
+    // A small workbook brought to size by a stored part that nothing in it names.
+    const auto planilha_de = [](std::size_t enchimento) {
+        auto partes = teste::partes_minimas(
+            R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Concurso</t></is></c></row>)"
+            R"(<row r="2"><c r="A2"><v>3001</v></c></row>)");
+        partes.emplace_back("xl/media/enchimento.bin", std::string(enchimento, '\0'));
+        return teste::zip_de(partes, false);
+    };
+    const std::size_t tamanho = CINQUENTA_MB + static_cast<std::size_t>(excesso);
+    QByteArray corpo = QByteArray::fromStdString(planilha_de(tamanho - planilha_de(0).size()));
+    QCOMPARE(static_cast<std::size_t>(corpo.size()), tamanho);
+    const QByteArray resposta = resposta_http(200, corpo, {TIPO_PLANILHA}, com_tamanho);
+    corpo.clear();
+    ServidorLocal servidor;
+    QVERIFY(servidor.ouvir());
+    servidor.responder([&](const Pedido&) { return fixa(resposta); });
+    // The options the program runs with, but for the local address.
+    FonteHttps fonte(opcoes_locais(servidor.url()));
+
+    const Desfecho d = executar(fonte);
+    if (excesso == 0) {
+        QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
+        QCOMPARE(nomes(d.tabela->colunas), QStringList{"Concurso"});
+        QCOMPARE(d.tabela->num_linhas(), std::size_t{1});
+        QCOMPARE(d.tabela->rotulo(0), 3001LL);
+    } else {
+        QVERIFY(!d.tabela.has_value());
+        QCOMPARE(d.erro, QString::fromUtf8("a resposta do servidor de resultados é grande demais "
+                                           "(mais de 50 MB)"));
+        QCOMPARE(servidor.pedidos().size(), 1);
     }
 }
 

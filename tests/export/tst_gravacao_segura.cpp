@@ -495,7 +495,8 @@ void TesteGravacaoSegura::gravacao_chega_ao_disco() {
                                "substituir",
                                "sincronizar_pasta",
                                no_disco(pasta_real)};
-    QCOMPARE(visto, esperado);
+    // As text, so that a failure shows both sequences whole.
+    QCOMPARE(visto.join("; "), esperado.join("; "));
     QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
 }
 

@@ -290,6 +290,7 @@ private slots:
     void ligacao_fisica_vira_arquivo_novo();
 
     void criacao_recusada_grava_no_lugar();
+    void ligacao_posta_antes_de_gravar_no_lugar();
     void falha_ao_gravar_no_lugar_data();
     void falha_ao_gravar_no_lugar();
 
@@ -510,6 +511,9 @@ void TesteGravacaoSegura::abrir_no_lugar_so_arquivo_comum() {
     namespace sistema = quinzola::detalhe::sistema;
     sistema::Descritor arquivo = -1;
     QVERIFY(bool(sistema::abrir_existente(apoio::caminho(fifo), arquivo)));
+    QCOMPARE(arquivo, -1);
+    // Nor a device, which opens where a FIFO without a reader does not.
+    QVERIFY(bool(sistema::abrir_existente("/dev/null", arquivo)));
     QCOMPARE(arquivo, -1);
 
     const QString comum = pasta.filePath("jogos.xlsx");
@@ -964,6 +968,39 @@ void TesteGravacaoSegura::criacao_recusada_grava_no_lugar() {
 #ifndef _WIN32
     QCOMPARE(inode_de(destino), inode);
 #endif
+}
+
+// The folder refuses new files, and between the checks and the write in place someone puts a
+// link to a file of theirs at the file's name: nothing is written through it.
+void TesteGravacaoSegura::ligacao_posta_antes_de_gravar_no_lugar() {
+    QTemporaryDir pasta;
+    QTemporaryDir outra_pasta;
+    QVERIFY(pasta.isValid() && outra_pasta.isValid());
+    const QString destino = pasta.filePath("jogos.pdf");
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    const QString alheio = outra_pasta.filePath("alheio.txt");
+    const QByteArray do_outro = "conteúdo de outra pessoa";
+    QVERIFY(apoio::gravar_arquivo(alheio, do_outro));
+
+    bool trocado = false;
+    const ObservadorGravacao observador{
+        [&](EtapaGravacao etapa, const fs::path& sobre) -> std::error_code {
+            if (etapa == EtapaGravacao::CRIAR_TEMPORARIO) {
+                return std::make_error_code(std::errc::permission_denied);
+            }
+            if (etapa == EtapaGravacao::ABRIR_NO_LUGAR) {
+                std::error_code erro;
+                trocado = fs::remove(sobre, erro) &&
+                          (fs::create_symlink(apoio::caminho(alheio), sobre, erro), !erro);
+            }
+            return {};
+        }};
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
+    QVERIFY(trocado);
+    QVERIFY2(motivo, "gravou através da ligação");
+    QCOMPARE(apoio::ler_arquivo(alheio), do_outro);
+    QCOMPARE(fs::read_symlink(apoio::caminho(destino)), apoio::caminho(alheio));
 }
 
 void TesteGravacaoSegura::falha_ao_gravar_no_lugar_data() {

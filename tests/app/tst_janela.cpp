@@ -39,6 +39,7 @@
 #include <functional>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -385,6 +386,7 @@ private slots:
     void recarga_mostra_conectando_em_amarelo();
     void nova_carga_para_a_anterior();
     void carga_parada_que_termina_tarde_e_descartada();
+    void resultado_ja_enviado_descartado_por_nova_carga();
     void parada_durante_leitura_lenta_data();
     void parada_durante_leitura_lenta();
     void fechar_durante_carga_parada();
@@ -796,6 +798,44 @@ void TesteJanela::carga_parada_que_termina_tarde_e_descartada() {
     QCOMPARE(j.janela->historico()->num_linhas(), std::size_t(1));
     QCOMPARE(j.fonte->ids.size(), std::size_t(2));
     QTest::qWait(50);
+    QCOMPARE(j.janela->historico()->num_linhas(), std::size_t(1));
+    QVERIFY(j.dialogos->caixas.empty());
+}
+
+void TesteJanela::resultado_ja_enviado_descartado_por_nova_carga() {
+    // The first load has sent its history on when the second press comes, but the window has
+    // not taken it yet: it is dropped all the same, and only the last press's history is shown.
+    Portao segunda;
+    Janela j;
+    struct AbrirNoFim {
+        Portao& portao;
+        ~AbrirNoFim() { portao.abrir(); }
+    } abrir_no_fim{segunda};
+    std::atomic<bool> respondeu{false};
+    j.fonte->enfileirar([&](std::stop_token) {
+        respondeu = true;
+        return historico({SORTEIO_A, SORTEIO_B, SORTEIO_C});
+    });
+    j.fonte->enfileirar([&](std::stop_token) {
+        segunda.esperar_sem_parar();
+        return historico({SORTEIO_B});
+    });
+    auto* carregar = j.achar<QPushButton>("btn_carregar");
+    carregar->click();
+    // No event is handled meanwhile, so the first outcome waits in the window's queue. (Should
+    // the load still be summing up after this wait, the press stops it and the case is only
+    // weaker, never wrong.)
+    while (!respondeu) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    carregar->click();
+    QTRY_COMPARE(j.fonte->ids.size(), std::size_t(2));
+    QTest::qWait(100);
+    QVERIFY(!j.janela->historico().has_value());
+    QVERIFY(!j.achar<QPushButton>("btn_gerar")->isEnabled());
+    segunda.abrir();
+    QTRY_VERIFY(j.janela->historico().has_value());
     QCOMPARE(j.janela->historico()->num_linhas(), std::size_t(1));
     QVERIFY(j.dialogos->caixas.empty());
 }

@@ -317,6 +317,7 @@ private:
     QByteArray intermediario_pem_;
     QByteArray intermediario_p7c_;
     QByteArray feita_em_casa_pem_;
+    QByteArray nao_ca_pem_;
     QSslCertificate folha_;
     QSslKey chave_folha_;
     // The same key, with its caIssuers address on aia_tls_, over https.
@@ -404,6 +405,9 @@ void TesteFonteHttps::gerar_cadeia() {
                  "[intermediario]\nbasicConstraints = critical,CA:TRUE,pathlen:0\n"
                  "keyUsage = critical,keyCertSign,cRLSign\nsubjectKeyIdentifier = hash\n"
                  "authorityKeyIdentifier = keyid:always\n"
+                 "[nao_ca]\nbasicConstraints = critical,CA:FALSE\n"
+                 "keyUsage = critical,keyCertSign,digitalSignature\nsubjectKeyIdentifier = hash\n"
+                 "authorityKeyIdentifier = keyid:always\n"
                  "[folha]\nbasicConstraints = critical,CA:FALSE\n"
                  "keyUsage = critical,digitalSignature\nextendedKeyUsage = serverAuth\n"
                  "subjectAltName = IP:127.0.0.1\nsubjectKeyIdentifier = hash\n"
@@ -430,6 +434,11 @@ void TesteFonteHttps::gerar_cadeia() {
         QStringList{"x509", "-req", "-in", "intermediario.csr", "-CA", "raiz.pem", "-CAkey",
                     "raiz.key", "-set_serial", "2", "-extfile", "openssl.cnf", "-extensions",
                     "intermediario", "-days", "2", "-out", "intermediario.pem"},
+        // Same name and key as the intermediate, signed by the root, but no authority: it may
+        // sign certificates by its key usage, and yet its basic constraints deny it.
+        QStringList{"x509", "-req", "-in", "intermediario.csr", "-CA", "raiz.pem", "-CAkey",
+                    "raiz.key", "-set_serial", "5", "-extfile", "openssl.cnf", "-extensions",
+                    "nao_ca", "-days", "2", "-out", "nao_ca.pem"},
         // Same name and key as the intermediate, but signed by itself: in a store it would be
         // a root that the leaf chains to.
         QStringList{"req", "-x509", "-extensions", "raiz", "-key", "intermediario.key", "-out",
@@ -455,6 +464,8 @@ void TesteFonteHttps::gerar_cadeia() {
     arquivo_raiz_ = pasta + "/raiz.pem";
     intermediario_pem_ = ler_arquivo(pasta + "/intermediario.pem");
     feita_em_casa_pem_ = ler_arquivo(pasta + "/feita_em_casa.pem");
+    nao_ca_pem_ = ler_arquivo(pasta + "/nao_ca.pem");
+    QVERIFY(!nao_ca_pem_.isEmpty());
     intermediario_p7c_ = ler_arquivo(pasta + "/intermediario.p7c");
     QVERIFY(!intermediario_p7c_.isEmpty());
     folha_ = QSslCertificate(ler_arquivo(pasta + "/folha.pem"), QSsl::Pem);
@@ -1505,6 +1516,9 @@ void TesteFonteHttps::intermediario_data() {
     QTest::newRow("AC feita em casa")
         << false << true << resposta_http(200, feita_em_casa_pem_) << 0 << so_planilha << false << 1
         << 0 << nao_confiavel + QStringList{"autoridade confiável"};
+    QTest::newRow("emissor que não é autoridade")
+        << false << true << resposta_http(200, nao_ca_pem_) << 0 << so_planilha << false << 1 << 0
+        << nao_confiavel + QStringList{"não é de uma autoridade certificadora"};
     QTest::newRow("a própria folha") << false << true << resposta_http(200, folha_.toDer()) << 0
                                      << so_planilha << false << 1 << 0 << nao_confiavel;
     QTest::newRow("página HTML") << false << true

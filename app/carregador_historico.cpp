@@ -2,6 +2,8 @@
 
 #include "common/erro.h"
 
+#include "common/espera.h"
+
 #include <QMetaObject>
 
 #include <system_error>
@@ -54,7 +56,7 @@ void CarregadorHistorico::carregar_dados_thread(std::stop_token parar, std::uint
         // The loads stopped by this press end within about 100 ms; until then this one waits, so
         // that their answers and tables are gone before it fetches its own.
         std::unique_lock trava(mutex_vez_);
-        if (!vez_livre_.wait(trava, parar, [this] { return !vez_ocupada_; })) {
+        if (!esperar_ou_parar(vez_livre_, trava, parar, [this] { return !vez_ocupada_; })) {
             terminou = true;
             return;
         }

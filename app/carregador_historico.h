@@ -63,7 +63,7 @@ private:
     Entrega entregar_;
     // One load at a time does the work; the others wait for the turn (or their stop).
     std::mutex mutex_vez_;
-    std::condition_variable_any vez_livre_;
+    std::condition_variable vez_livre_;
     bool vez_ocupada_ = false;
 
     std::list<Carga> cargas_;

@@ -22,6 +22,7 @@
 #include "history/xlsx/leitor_xlsx.h"
 #include "memoria_processo.h"
 #include "planilhas_teste.h"
+#include "principal_bench.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -568,11 +569,5 @@ int main(int argc, char** argv) {
     }
     programa.assign(caminho, static_cast<std::size_t>(n));
     registrar();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quinzola::bench::rodar_benchmarks(argc, argv);
 }

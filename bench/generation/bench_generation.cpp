@@ -2,6 +2,7 @@
 #include "generation/listagem.h"
 #include "historicos.h"
 #include "history/carga.h"
+#include "principal_bench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,11 +99,5 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::string_view(argv[1]).starts_with(OPCAO)) {
         return escrever_historico(argv[1] + OPCAO.size()) ? 0 : 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quinzola::bench::rodar_benchmarks(argc, argv);
 }

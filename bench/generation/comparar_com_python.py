@@ -10,45 +10,28 @@ Usage: comparar_com_python.py [bench_generation] [rounds]
 
 import os
 import statistics
-import subprocess
 import sys
-import tempfile
-import time
-import json
 
 import gerar_python
 
-RAIZ = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from medidas import (  # noqa: E402
+    argumentos, arquivo_do_programa, mediana_de_tempo, tempo_cpp)
+
 PRESSAO = "BM_gerar_jogos/15"
 PRESSOES_PYTHON = 7
 
 
-def tempo_cpp(programa):
-    saida = subprocess.run(
-        [programa, f"--benchmark_filter=^{PRESSAO}$", "--benchmark_format=json"],
-        check=True, capture_output=True, text=True).stdout
-    medida = json.loads(saida)["benchmarks"][0]
-    assert medida["time_unit"] == "us", medida["time_unit"]
-    return medida["cpu_time"] / 1e6
-
-
 def tempo_python(gerar, sorteios):
-    tempos = []
-    for _ in range(PRESSOES_PYTHON):
-        inicio = time.process_time()
+    def pressao():
         jogos = gerar(10000, 15, 8, True, sorteios)
-        tempos.append(time.process_time() - inicio)
         assert jogos and all(len(j) == 15 for j in jogos)
-    return statistics.median(tempos)
+    return mediana_de_tempo(pressao, PRESSOES_PYTHON)
 
 
 def main():
-    programa = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        RAIZ, "build", "bench", "generation", "bench_generation")
-    rodadas = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    with tempfile.TemporaryDirectory() as pasta:
-        arquivo = os.path.join(pasta, "historico.txt")
-        subprocess.run([programa, f"--historico={arquivo}"], check=True)
+    programa, rodadas = argumentos("generation", "bench_generation")
+    with arquivo_do_programa(programa, "--historico", "historico.txt") as arquivo:
         with open(arquivo, encoding="ascii") as entrada:
             linhas = [[int(d) for d in linha.split()] for linha in entrada]
     assert len(linhas) == 3500 and all(len(set(linha)) == 15 for linha in linhas)
@@ -56,7 +39,7 @@ def main():
 
     cpp, lista, conjunto = [], [], []
     for _ in range(rodadas):
-        cpp.append(tempo_cpp(programa))
+        cpp.append(tempo_cpp(programa, PRESSAO))
         lista.append(tempo_python(gerar_python.gerar_jogos, sorteios))
         conjunto.append(tempo_python(gerar_python.gerar_jogos_com_conjunto, sorteios))
     cpp, lista, conjunto = (statistics.median(t) for t in (cpp, lista, conjunto))

@@ -1,20 +1,30 @@
 // The workbook reader: the time from the bytes of the official workbook (3,500 draws, 32
-// columns) to the finished table, and the peak memory of a read of each hostile workbook.
+// columns) to the finished table, beside the floor it stands on (inflating the sheet part alone,
+// with zlib as the fixed yardstick and with the reader's own inflater), and the peak memory of a
+// read of each hostile workbook.
 
 #include "history/fonte_resultados.h"
 #include "history/xlsx/leitor_xlsx.h"
 #include "memoria_processo.h"
 #include "planilhas_teste.h"
+#include "principal_bench.h"
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <unzip.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <malloc.h>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +65,87 @@ void BM_ler_planilha_oficial(benchmark::State& estado) {
     estado.counters["bytes_xlsx"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_ler_planilha_oficial)->Unit(benchmark::kMillisecond);
+
+// The sheet part of the official workbook as it lies in the zip: its deflated bytes and its size.
+struct ParteDeflada {
+    std::string comprimidos;
+    std::size_t tamanho = 0;
+};
+
+const ParteDeflada& folha_deflada() {
+    static const ParteDeflada parte = [] {
+        const std::string caminho = quinzola::teste::caminho_temporario(".xlsx");
+        std::ofstream(caminho, std::ios::binary) << bytes_oficiais();
+        unzFile zip = unzOpen64(caminho.c_str());
+        ParteDeflada lida;
+        unz_file_info64 info{};
+        int metodo = 0;
+        int nivel = 0;
+        const bool aberta =
+            zip != nullptr && unzLocateFile(zip, "xl/worksheets/sheet1.xml", 0) == UNZ_OK &&
+            unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+            unzOpenCurrentFile2(zip, &metodo, &nivel, 1) == UNZ_OK && metodo == Z_DEFLATED;
+        if (aberta) {
+            lida.comprimidos.resize(info.compressed_size);
+            const int n = unzReadCurrentFile(zip, lida.comprimidos.data(),
+                                             static_cast<unsigned>(info.compressed_size));
+            lida.tamanho = n == static_cast<int>(info.compressed_size) ? info.uncompressed_size : 0;
+            unzCloseCurrentFile(zip);
+        }
+        if (zip != nullptr) {
+            unzClose(zip);
+        }
+        std::remove(caminho.c_str());
+        if (lida.tamanho == 0) {
+            throw std::runtime_error("a folha deflada não foi lida");
+        }
+        return lida;
+    }();
+    return parte;
+}
+
+// The fixed yardstick: the sheet part alone, inflated by zlib into a buffer already there.
+void BM_inflar_zlib(benchmark::State& estado) {
+    const ParteDeflada& parte = folha_deflada();
+    std::string saida(parte.tamanho, '\0');
+    bool inteira = true;
+    for (auto _ : estado) {
+        z_stream z{};
+        inflateInit2(&z, -MAX_WBITS);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(parte.comprimidos.data()));
+        z.avail_in = static_cast<uInt>(parte.comprimidos.size());
+        z.next_out = reinterpret_cast<Bytef*>(saida.data());
+        z.avail_out = static_cast<uInt>(saida.size());
+        inteira = inflate(&z, Z_FINISH) == Z_STREAM_END && z.total_out == parte.tamanho && inteira;
+        inflateEnd(&z);
+        benchmark::DoNotOptimize(saida.data());
+    }
+    if (!inteira) {
+        estado.SkipWithError("a folha não inflou inteira");
+    }
+    estado.counters["bytes_folha"] = static_cast<double>(parte.tamanho);
+}
+BENCHMARK(BM_inflar_zlib)->Unit(benchmark::kMillisecond);
+
+// The same part with the inflater the reader uses.
+void BM_inflar(benchmark::State& estado) {
+    const ParteDeflada& parte = folha_deflada();
+    std::string saida(parte.tamanho, '\0');
+    const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflador(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    bool inteira = inflador != nullptr;
+    for (auto _ : estado) {
+        inteira = inteira && libdeflate_deflate_decompress(
+                                 inflador.get(), parte.comprimidos.data(), parte.comprimidos.size(),
+                                 saida.data(), saida.size(), nullptr) == LIBDEFLATE_SUCCESS;
+        benchmark::DoNotOptimize(saida.data());
+    }
+    if (!inteira) {
+        estado.SkipWithError("a folha não inflou inteira");
+    }
+    estado.counters["bytes_folha"] = static_cast<double>(parte.tamanho);
+}
+BENCHMARK(BM_inflar)->Unit(benchmark::kMillisecond);
 
 // Peak memory of one read, measured in a child process so that each case starts from the same
 // state. The bytes are built before the fork, as a load holds the whole answer before reading
@@ -194,6 +285,20 @@ BENCHMARK_CAPTURE(BM_memoria_de_pico, servico_real_20000,
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// Writes the official workbook the read is timed on, for comparar_com_pandas.py.
+bool escrever_planilha(const char* caminho) {
+    std::ofstream saida(caminho, std::ios::binary);
+    saida << bytes_oficiais();
+    saida.close();
+    return static_cast<bool>(saida);
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    constexpr std::string_view OPCAO = "--planilha=";
+    if (argc == 2 && std::string_view(argv[1]).starts_with(OPCAO)) {
+        return escrever_planilha(argv[1] + OPCAO.size()) ? 0 : 1;
+    }
+    return quinzola::bench::rodar_benchmarks(argc, argv);
+}

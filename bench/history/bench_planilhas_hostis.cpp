@@ -7,7 +7,9 @@
 #include "history/carga.h"
 #include "history/fonte_resultados.h"
 #include "history/xlsx/leitor_xlsx.h"
+#include "inflar_lento.h"
 #include "planilhas_teste.h"
+#include "principal_bench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +55,9 @@ const std::string& bytes_do_caso(const std::string& caso) {
              return planilha_densa(50u * 1024u * 1024u, quinzola::MAX_PARTE_DESCOMPRIMIDA,
                                    quinzola::MAX_CELULAS_PLANILHA);
          }},
+        // The reader inflates parts of up to 8 MB in one call, which cannot look at the stop.
+        {"inflar_lento_8mb", [] { return quinzola::bench::planilha_inflar_lento(8u << 20); }},
+        {"inflar_lento_9mb", [] { return quinzola::bench::planilha_inflar_lento(9u << 20); }},
         {"pior_caso_50mb",
          [] {
              return planilha_pior_caso(50u * 1024u * 1024u, quinzola::MAX_PARTE_DESCOMPRIMIDA,
@@ -147,7 +152,8 @@ void BM_intervalo_da_parada(benchmark::State& estado, const std::string& caso) {
 void registrar() {
     for (const char* caso :
          {"oficial_3500", "numeros_enormes", "linha_sem_referencias", "cabecalho_bola_longo",
-          "larga_distintos", "xfd1_a1200", "elementos_vazios", "densa_50mb", "pior_caso_50mb"}) {
+          "larga_distintos", "xfd1_a1200", "elementos_vazios", "densa_50mb", "pior_caso_50mb",
+          "inflar_lento_8mb", "inflar_lento_9mb"}) {
         benchmark::RegisterBenchmark(
             ("BM_carga_hostil/" + std::string(caso)).c_str(),
             [caso](benchmark::State& estado) { BM_carga_hostil(estado, caso); })
@@ -167,11 +173,5 @@ void registrar() {
 
 int main(int argc, char** argv) {
     registrar();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quinzola::bench::rodar_benchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 
 #include "history/https/fonte_https.h"
 
+#include "common/espera.h"
 #include "common/texto.h"
 #include "history/parada.h"
 #include "history/xlsx/leitor_xlsx.h"
@@ -14,8 +15,6 @@
 #include "transferencia.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <utility>
 
 namespace quinzola {
@@ -59,15 +58,6 @@ Transferencia obter_planilha(const OpcoesTransporte& o, std::stop_token parar,
     }
     executar(e, t);
     return t;
-}
-
-// False when a stop request ended the wait.
-bool esperar(std::chrono::milliseconds tempo, std::stop_token parar) {
-    std::mutex m;
-    std::condition_variable_any cv;
-    std::unique_lock trava(m);
-    cv.wait_for(trava, parar, tempo, [] { return false; });
-    return !parar.stop_requested();
 }
 
 TabelaHistorico buscar(const OpcoesTransporte& o, std::string_view id_jogo, std::stop_token parar) {
@@ -121,7 +111,7 @@ TabelaHistorico buscar(const OpcoesTransporte& o, std::string_view id_jogo, std:
         if (o.ao_esperar) {
             o.ao_esperar(decisao.espera);
         }
-        if (!esperar(decisao.espera, parar)) {
+        if (!dormir_ou_parar(decisao.espera, parar)) {
             throw CargaParada{};
         }
     }

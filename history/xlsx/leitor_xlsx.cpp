@@ -28,7 +28,7 @@ TabelaHistorico ler(std::string_view bytes, std::string* dono, std::size_t max_p
     try {
         xlsx::TextosCompartilhados textos;
         std::string nome_folha;
-        std::string texto_folha;
+        xlsx::Parte texto_folha;
         {
             xlsx::Pacote pacote(bytes);
             xlsx::PartesDoLivro partes = xlsx::localizar_partes(pacote, max_parte, parada);

@@ -75,6 +75,8 @@ calcular_chave() {
     k="$({
         echo "$pacote ${versao_de[$pacote]}"
         declare -f "receita_$nome"
+        # The shared steps it calls are part of its recipe.
+        if declare -f "receita_$nome" | grep -q cmake_construir; then declare -f cmake_construir; fi
         cat "$raiz/scripts/windows/$nome"-*.patch 2>/dev/null || true
         comum_chave
         for d in ${dependencias_de[$nome]}; do echo "${chave[$d]}"; done
@@ -98,6 +100,16 @@ chaves() {
 
 cmake_windows() {
     cmake -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release "$@"
+}
+
+# cmake_construir SOURCE BUILD PREFIX [cmake arguments...]: a CMake project configured for
+# Windows, built and installed, as most recipes want it.
+cmake_construir() {
+    local src="$1" obra="$2" destino="$3"
+    shift 3
+    cmake_windows -S "$src" -B "$obra" -DCMAKE_INSTALL_PREFIX="$destino" "$@"
+    nice -n 19 cmake --build "$obra" -j "$jobs"
+    cmake --install "$obra"
 }
 
 # Applies scripts/windows/NAME-*.patch to the source folder, each once.

@@ -11,13 +11,11 @@ licencas_curl() {
 receita_curl() {
     # Its messages quote source file names (__FILE__): the cache's path must not reach the
     # program.
-    cmake_windows -S "$1" -B "$2" -DCMAKE_INSTALL_PREFIX="$3" \
+    cmake_construir "$1" "$2" "$3" \
         -DCMAKE_C_FLAGS_RELEASE="-O2 -g1 -DNDEBUG -ffile-prefix-map=$1=curl" \
         -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
         -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_WINDOWS_SSPI=ON \
         -DHTTP_ONLY=ON -DCURL_DISABLE_LDAP=ON -DCURL_USE_LIBSSH2=OFF -DUSE_LIBIDN2=OFF \
         -DUSE_NGHTTP2=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF \
         -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none -DENABLE_UNICODE=ON
-    nice -n 19 cmake --build "$2" -j "$jobs"
-    cmake --install "$2"
 }

@@ -10,13 +10,11 @@ licencas_libharu() {
 }
 
 receita_libharu() {
-    cmake_windows -S "$1" -B "$2" -DCMAKE_INSTALL_PREFIX="$3" \
+    cmake_construir "$1" "$2" "$3" \
         -DCMAKE_C_FLAGS_RELEASE="-O2 -g1 -DNDEBUG" \
         -DLIBHPDF_SHARED=OFF -DLIBHPDF_STATIC=ON -DLIBHPDF_EXAMPLES=OFF \
         -DZLIB_ROOT="${prefixo[zlib]}" -DCMAKE_PREFIX_PATH="${prefixo[zlib]}" \
         -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON
-    nice -n 19 cmake --build "$2" -j "$jobs"
-    cmake --install "$2"
     # Its install copies zlib along and names the static library hpdfs.
     rm -f "$3/lib/libz.a"
     mv "$3/lib/libhpdfs.a" "$3/lib/libhpdf.a"

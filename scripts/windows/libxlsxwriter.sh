@@ -14,12 +14,10 @@ receita_libxlsxwriter() {
     aplicar_patches libxlsxwriter "$1"
     # Its messages quote source file names (__FILE__): the cache's path must not reach the
     # program.
-    cmake_windows -S "$1" -B "$2" -DCMAKE_INSTALL_PREFIX="$3" \
+    cmake_construir "$1" "$2" "$3" \
         -DCMAKE_C_FLAGS_RELEASE="-O2 -g1 -DNDEBUG -ffile-prefix-map=$1=libxlsxwriter" \
         -DBUILD_SHARED_LIBS=OFF -DUSE_SYSTEM_MINIZIP=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
         -DZLIB_ROOT="${prefixo[zlib]}" -DCMAKE_PREFIX_PATH="${prefixo[zlib]}"
-    nice -n 19 cmake --build "$2" -j "$jobs"
-    cmake --install "$2"
     mkdir -p "$3/lib/pkgconfig"
     cat >"$3/lib/pkgconfig/xlsxwriter.pc" <<PC
 prefix=$3

@@ -2,6 +2,7 @@
 #include "app/gerador_quinzola.h"
 #include "app/recursos.h"
 #include "app/tema.h"
+#include "common/espera.h"
 #include "history/xlsx/leitor_xlsx.h"
 #include "planilhas_teste.h"
 
@@ -170,13 +171,13 @@ private:
 // A gate that a scripted answer waits on until the test opens it or the load is stopped.
 struct Portao {
     std::mutex mutex;
-    std::condition_variable_any cv;
+    std::condition_variable cv;
     bool aberto = false;
     std::atomic<bool> viu_parada{false};
 
     void esperar(std::stop_token parar) {
         std::unique_lock trava(mutex);
-        cv.wait(trava, parar, [this] { return aberto; });
+        esperar_ou_parar(cv, trava, parar, [this] { return aberto; });
         if (parar.stop_requested()) {
             viu_parada = true;
             throw ErroFonte("carga cancelada");
@@ -853,7 +854,7 @@ void TesteJanela::parada_durante_leitura_lenta() {
     // unless the stop reaches it.
     struct Leitura {
         std::mutex mutex;
-        std::condition_variable_any cv;
+        std::condition_variable cv;
         std::atomic<bool> lendo{false};
         std::atomic<bool> terminou{false};
         std::atomic<bool> parada{false};
@@ -867,7 +868,7 @@ void TesteJanela::parada_durante_leitura_lenta() {
                 return;
             }
             std::unique_lock trava(leitura.mutex);
-            leitura.cv.wait(trava, parar, [] { return false; });
+            esperar_ou_parar(leitura.cv, trava, parar, [] { return false; });
         });
         try {
             auto tabela = historico_da_planilha(std::string(bytes), lenta);

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,6 +111,8 @@ private slots:
     void bomba_zip();
     void texto_compartilhado_repetido();
     void tamanho_declarado_falso();
+    void partes_comprimidas_data();
+    void partes_comprimidas();
     void grade_esparsa_recusada();
     void milhoes_de_elementos_vazios();
     void linha_larga_sem_referencias();
@@ -682,6 +686,118 @@ void TesteLeitorXlsx::tamanho_declarado_falso() {
     const std::string grande = zip_com_tamanho_falso("xl/workbook.xml", "<a/>", 1u << 30);
     const QString outra = mensagem_de_erro(grande, 64 * 1024);
     QVERIFY2(outra.contains("passa de 65536 bytes"), qPrintable(outra));
+}
+
+namespace {
+
+// Changes a 32-bit field of the entry `nome` in its local header and in its directory entry
+// alike, as minizip wants the two to agree: the CRC at 14 and 16, the compressed size at 18 and
+// 20, the size at 22 and 24.
+std::string com_campo(std::string zip, const std::string& nome, std::size_t local,
+                      std::size_t central,
+                      const std::function<std::uint32_t(std::uint32_t)>& mudar) {
+    const auto u16 = [&](std::size_t i) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(zip[i]) |
+                                        static_cast<unsigned char>(zip[i + 1]) << 8);
+    };
+    const auto trocar = [&](std::size_t i) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) {
+            v = v << 8 | static_cast<unsigned char>(zip[i + static_cast<std::size_t>(k)]);
+        }
+        v = mudar(v);
+        for (std::size_t k = 0; k < 4; ++k) {
+            zip[i + k] = static_cast<char>(v >> (8 * k));
+        }
+    };
+    int trocados = 0;
+    for (std::size_t i = 0; i + 46 < zip.size(); ++i) {
+        if (zip.compare(i, 4, "PK\x03\x04") == 0 && zip.compare(i + 30, u16(i + 26), nome) == 0) {
+            trocar(i + local);
+            ++trocados;
+        } else if (zip.compare(i, 4, "PK\x01\x02") == 0 &&
+                   zip.compare(i + 46, u16(i + 28), nome) == 0) {
+            trocar(i + central);
+            ++trocados;
+        }
+    }
+    if (trocados != 2) {
+        throw std::runtime_error("entrada não achada: " + nome);
+    }
+    return zip;
+}
+
+QByteArray em_bytes(const std::string& s) {
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+std::string crc_trocado(std::string zip, const std::string& nome) {
+    return com_campo(std::move(zip), nome, 14, 16, [](std::uint32_t v) { return v ^ 1u; });
+}
+
+} // namespace
+
+void TesteLeitorXlsx::partes_comprimidas_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qulonglong>("max_parte");
+    QTest::addColumn<QString>("erro");
+
+    const qulonglong limite = quinzola::MAX_PARTE_DESCOMPRIMIDA;
+    const std::string folha = "xl/worksheets/sheet1.xml";
+    const std::string corrompida = "a parte xl/worksheets/sheet1.xml está corrompida";
+    const std::string dados = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
+    // Past the size inflated in one call: zlib, in steps.
+    const std::string grandes = dados + std::string(9u << 20, ' ');
+    const std::string livro_grande(10u << 20, ' ');
+    const std::string livro_corrompido = "a parte xl/workbook.xml está corrompida";
+
+    QTest::newRow("deflada") << em_bytes(pacote_minimo(dados)) << limite << QString();
+    QTest::newRow("deflada, CRC errado") << em_bytes(crc_trocado(pacote_minimo(dados), folha))
+                                         << limite << QString::fromUtf8(corrompida);
+    QTest::newRow("armazenada, CRC errado")
+        << em_bytes(crc_trocado(zip_de(partes_minimas(dados), false), folha)) << limite
+        << QString::fromUtf8(corrompida);
+    QTest::newRow("armazenada, tamanho além dos bytes")
+        << em_bytes(com_campo(zip_de(partes_minimas(dados), false), folha, 22, 24,
+                              [](std::uint32_t v) { return v + 1; }))
+        << limite << QString::fromUtf8(corrompida);
+    QTest::newRow("grande, em passos") << em_bytes(pacote_minimo(grandes)) << limite << QString();
+    QTest::newRow("grande, CRC errado") << em_bytes(crc_trocado(pacote_minimo(grandes), folha))
+                                        << limite << QString::fromUtf8(corrompida);
+    QTest::newRow("grande, declarada menor")
+        << em_bytes(zip_com_tamanho_falso("xl/workbook.xml", livro_grande, 9u << 20)) << limite
+        << QString::fromUtf8(livro_corrompido);
+    QTest::newRow("grande, declarada maior")
+        << em_bytes(zip_com_tamanho_falso("xl/workbook.xml", livro_grande, 11u << 20)) << limite
+        << QString::fromUtf8(livro_corrompido);
+    QTest::newRow("pequena, declarada maior")
+        << em_bytes(zip_com_tamanho_falso("xl/workbook.xml", "<a/>", 5)) << limite
+        << QString::fromUtf8(livro_corrompido);
+    // 1 GB from a few bytes is more than deflate can make: refused before taking the memory.
+    QTest::newRow("além do que o deflate dá")
+        << em_bytes(zip_com_tamanho_falso("xl/workbook.xml", "<a/>", 1u << 30))
+        << (qulonglong{2} << 30) << QString::fromUtf8(livro_corrompido);
+    QTest::newRow("bytes comprimidos além do fim")
+        << em_bytes(com_campo(pacote_minimo(dados), folha, 18, 20,
+                              [](std::uint32_t) { return 0x00FFFFFFu; }))
+        << limite << "arquivo zip incompleto ou corrompido";
+}
+
+void TesteLeitorXlsx::partes_comprimidas() {
+    // Every part comes out whole, at exactly its declared size with its CRC, or not at all,
+    // whichever way it is inflated.
+    QFETCH(QByteArray, bytes);
+    QFETCH(qulonglong, max_parte);
+    QFETCH(QString, erro);
+    const std::string zip(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (erro.isEmpty()) {
+        const auto tabela = quinzola::ler_planilha(zip, max_parte);
+        QCOMPARE(lista(tabela.colunas), QStringList{"1"});
+        QVERIFY(tabela.linhas.empty());
+        return;
+    }
+    const QString mensagem = mensagem_de_erro(zip, max_parte);
+    QVERIFY2(mensagem == QString::fromUtf8(PREFIXO) + erro + ")", qPrintable(mensagem));
 }
 
 void TesteLeitorXlsx::grade_esparsa_recusada() {

@@ -245,7 +245,8 @@ void configurar(CURL* e, Transferencia& t, const OpcoesTransporte& o, const std:
 namespace {
 
 // The transfer, driven through a multi handle so that no wait inside libcurl lasts longer than
-// ESPERA_MAXIMA_MS, and a stop request wakes it at once.
+// ESPERA_MAXIMA_MS, after which the stop request is looked at (no std::stop_callback wakes it: see
+// common/espera.h).
 CURLcode realizar(CURL* e, Transferencia& t) {
     Posse<CURLM, curl_multi_cleanup> multi(curl_multi_init());
     if (!multi || curl_multi_add_handle(multi.get(), e) != CURLM_OK) {
@@ -256,8 +257,6 @@ CURLcode realizar(CURL* e, Transferencia& t) {
         CURL* easy;
         ~Remover() { curl_multi_remove_handle(multi, easy); }
     } remover{multi.get(), e};
-    // Runs on the thread that asks the stop; gone before the handle is.
-    const std::stop_callback acordar(t.parar, [m = multi.get()] { curl_multi_wakeup(m); });
     for (;;) {
         int ativas = 0;
         CURLMcode estado = curl_multi_perform(multi.get(), &ativas);

@@ -21,8 +21,9 @@ namespace quinzola {
 
 using Relogio = std::chrono::steady_clock;
 
-// The longest libcurl waits between looks at the stop request; a stop also wakes it at once.
-inline constexpr int ESPERA_MAXIMA_MS = 100;
+// The longest libcurl waits between looks at the stop request, so a stop is heard well within
+// the 100 ms a stage may take to hear one.
+inline constexpr int ESPERA_MAXIMA_MS = 25;
 
 struct Transferencia {
     CURL* easy = nullptr;

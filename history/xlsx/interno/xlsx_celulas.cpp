@@ -50,19 +50,31 @@ void anexar_texto_rico(LeitorXml& xml, std::string& saida) {
     }
 }
 
-TextosCompartilhados ler_textos_compartilhados(std::string texto, std::string_view nome,
-                                               const Parada& parada) {
-    LeitorXml xml(texto, nome, parada);
+TextosCompartilhados ler_textos_compartilhados(Parte texto, std::string_view nome,
+                                               const Parada& parada, bool atalhos) {
+    LeitorXml xml(texto, nome, parada, atalhos);
     TextosCompartilhados textos;
-    for (auto evento = xml.proximo(); evento != Evento::FIM_DO_DOCUMENTO; evento = xml.proximo()) {
-        if (evento != Evento::INICIO || xml.profundidade() != 2) {
-            continue;
+    for (;;) {
+        std::string_view simples;
+        // Inside the root, the usual <si><t>...</t></si> is read at once.
+        if (xml.profundidade() == 1 && xml.item_simples(simples)) {
+            const std::size_t desde = textos.dados_.size();
+            textos.dados_.append(simples);
+            decodificar_escapes(textos.dados_, desde);
+        } else {
+            const Evento evento = xml.proximo();
+            if (evento == Evento::FIM_DO_DOCUMENTO) {
+                break;
+            }
+            if (evento != Evento::INICIO || xml.profundidade() != 2) {
+                continue;
+            }
+            if (xml.nome() != "si") {
+                xml.pular_elemento();
+                continue;
+            }
+            anexar_texto_rico(xml, textos.dados_);
         }
-        if (xml.nome() != "si") {
-            xml.pular_elemento();
-            continue;
-        }
-        anexar_texto_rico(xml, textos.dados_);
         // The texts come from a part no larger than max_parte; this guards the offsets' width.
         if (textos.dados_.size() > std::numeric_limits<std::uint32_t>::max()) {
             invalida("textos compartilhados grandes demais");
@@ -139,48 +151,53 @@ std::optional<std::size_t> ler_indice(std::string_view texto, std::size_t maximo
     return valor;
 }
 
-std::optional<std::size_t> coluna_da_referencia(std::string_view ref) {
-    std::size_t coluna = 0;
-    std::size_t i = 0;
-    for (; i < ref.size(); ++i) {
-        const char c = ref[i];
-        if (c >= 'A' && c <= 'Z') {
-            coluna = coluna * 26 + static_cast<std::size_t>(c - 'A' + 1);
-        } else if (c >= 'a' && c <= 'z') {
-            coluna = coluna * 26 + static_cast<std::size_t>(c - 'a' + 1);
-        } else {
+bool coluna_da_referencia(std::string_view ref, std::size_t& coluna) {
+    // A letter is any case of A to Z.
+    const char* p = ref.data();
+    const char* const fim = p + ref.size();
+    const char* const letras = p;
+    std::size_t lida = 0;
+    for (; p < fim; ++p) {
+        const unsigned letra = (static_cast<unsigned char>(*p) | 0x20u) - unsigned{'a'};
+        if (letra >= 26) {
             break;
         }
-        if (i >= 3) {
-            return std::nullopt;
+        if (p - letras == 3) {
+            return false;
         }
+        lida = lida * 26 + letra + 1;
     }
-    if (i == 0 || coluna > MAX_COLUNAS_PLANILHA) {
-        return std::nullopt;
+    if (p == letras || lida > MAX_COLUNAS_PLANILHA) {
+        return false;
     }
-    // The row digits: checked by hand, this being the sheet's hottest loop.
-    const std::size_t letras = i;
+    const char* const digitos = p;
     std::size_t linha = 0;
-    for (; i < ref.size() && eh_digito(ref[i]); ++i) {
-        linha = linha * 10 + static_cast<std::size_t>(ref[i] - '0');
-        if (i - letras >= 7) {
-            return std::nullopt;
+    for (; p < fim; ++p) {
+        const unsigned digito = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digito >= 10) {
+            break;
         }
+        if (p - digitos == 7) {
+            return false;
+        }
+        linha = linha * 10 + digito;
     }
-    if (i == letras || i != ref.size() || linha == 0 || linha > MAX_LINHAS_PLANILHA) {
-        return std::nullopt;
+    if (p == digitos || p != fim || linha == 0 || linha > MAX_LINHAS_PLANILHA) {
+        return false;
     }
-    return coluna - 1;
+    coluna = lida - 1;
+    return true;
 }
 
 namespace {
 
-Celula numero_ou_texto(std::string_view v) {
+void numero_ou_texto(std::string_view v, Celula& destino) {
     const auto numero = ler_decimal(v);
     if (numero && std::isfinite(*numero)) {
-        return *numero;
+        destino = *numero;
+    } else {
+        destino.emplace<std::string>(v);
     }
-    return std::string(v);
 }
 
 // Whole numbers of up to 15 digits, the most common cell, read without the general parser;
@@ -205,51 +222,58 @@ std::optional<double> inteiro_curto(std::string_view v) {
 
 } // namespace
 
-Celula valor_da_celula(const ConteudoCelula& conteudo, const TextosCompartilhados& textos) {
+void escrever_valor(const ConteudoCelula& conteudo, const TextosCompartilhados& textos,
+                    Celula& destino) {
     const std::string_view tipo = conteudo.tipo;
-    if (conteudo.tem_is && tipo == "inlineStr") {
-        return std::string(conteudo.is);
-    }
-    if (!conteudo.tem_v || conteudo.v.empty()) {
-        return std::monostate{};
-    }
     const std::string_view valor = conteudo.v;
+    // The two usual kinds first: a number, and a shared string.
     if (tipo.empty() || tipo == "n") {
-        if (const auto inteiro = inteiro_curto(valor)) {
-            return *inteiro;
+        if (conteudo.inteiro >= 0) {
+            destino = static_cast<double>(conteudo.inteiro);
+        } else if (const auto inteiro = inteiro_curto(valor)) {
+            destino = *inteiro;
+        } else {
+            numero_ou_texto(valor, destino);
         }
-        return numero_ou_texto(valor);
+        return;
     }
     if (tipo == "s") {
-        const auto indice = ler_indice(valor, textos.size());
+        const auto indice =
+            conteudo.inteiro >= 0
+                ? std::optional<std::size_t>(static_cast<std::size_t>(conteudo.inteiro))
+                : ler_indice(valor, textos.size());
         if (!indice || *indice >= textos.size()) {
             invalida("índice de texto compartilhado inválido");
         }
-        return std::string(textos[*indice]);
+        destino.emplace<std::string>(textos[*indice]);
+        return;
+    }
+    if (conteudo.tem_is && tipo == "inlineStr") {
+        destino.emplace<std::string>(conteudo.is);
+        return;
     }
     if (tipo == "str") {
-        std::string texto(valor);
-        decodificar_escapes(texto);
-        return texto;
+        decodificar_escapes(destino.emplace<std::string>(valor));
+        return;
     }
     if (tipo == "b") {
         if (iguais_sem_caixa(valor, "true")) {
-            return 1.0;
+            destino = 1.0;
+        } else if (iguais_sem_caixa(valor, "false")) {
+            destino = 0.0;
+        } else if (const auto numero = ler_decimal(valor)) {
+            destino = *numero != 0.0 ? 1.0 : 0.0;
+        } else {
+            destino.emplace<std::string>(valor);
         }
-        if (iguais_sem_caixa(valor, "false")) {
-            return 0.0;
-        }
-        const auto numero = ler_decimal(valor);
-        if (numero) {
-            return *numero != 0.0 ? 1.0 : 0.0;
-        }
-        return std::string(valor);
+        return;
     }
     if (!tipo.empty() && (tipo.front() == 'e' || tipo.front() == 'd' || tipo.front() == 'i')) {
         // Errors ("#DIV/0!"), ISO dates and an inline string without <is> stay as their text.
-        return std::string(valor);
+        destino.emplace<std::string>(valor);
+        return;
     }
-    return numero_ou_texto(valor);
+    numero_ou_texto(valor, destino);
 }
 
 std::string nome_de_coluna(Celula celula) {

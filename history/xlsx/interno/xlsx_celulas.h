@@ -26,15 +26,15 @@ public:
     }
 
 private:
-    friend TextosCompartilhados ler_textos_compartilhados(std::string, std::string_view,
-                                                          const Parada&);
+    friend TextosCompartilhados ler_textos_compartilhados(Parte, std::string_view, const Parada&,
+                                                          bool);
     std::string dados_;
     std::vector<std::uint32_t> fins_;
 };
 
-// The <si> items of a shared-string table part, in order.
-TextosCompartilhados ler_textos_compartilhados(std::string texto, std::string_view nome,
-                                               const Parada& parada);
+// The <si> items of a shared-string table part, in order. `atalhos` as for LeitorXml.
+TextosCompartilhados ler_textos_compartilhados(Parte texto, std::string_view nome,
+                                               const Parada& parada, bool atalhos = true);
 
 // After the inicio of an <si> or <is>: appends its text (its own <t>, or the <t> of each run;
 // phonetic runs left out), escapes decoded, and goes past its fim.
@@ -50,20 +50,21 @@ void decodificar_escapes(std::string& texto, std::size_t desde = 0);
 std::optional<std::size_t> ler_indice(std::string_view texto, std::size_t maximo);
 
 // The 0-based column of a reference such as "C7", within Excel's limits (the row part is
-// checked, not used).
-std::optional<std::size_t> coluna_da_referencia(std::string_view ref);
+// checked, not used), into `coluna`; false when it is no such reference. (Not an optional: its
+// one-byte flag, stored and read back as a word, stalls the sheet's hottest call.)
+bool coluna_da_referencia(std::string_view ref, std::size_t& coluna);
 
-// What a <c> held: its t attribute, its last <v>'s text, its last <is>'s text.
-struct ConteudoCelula {
-    std::string_view tipo;
-    bool tem_v = false;
-    std::string_view v;
-    bool tem_is = false;
-    std::string_view is;
-};
+// Whether the cell holds a value: an inline string, or a <v> with text.
+inline bool tem_valor(const ConteudoCelula& conteudo) {
+    return (conteudo.tem_is && conteudo.tipo == "inlineStr") ||
+           (conteudo.tem_v && !conteudo.v.empty());
+}
 
-// The cell's value. Throws ErroFonte for a shared-string index out of the table.
-Celula valor_da_celula(const ConteudoCelula& conteudo, const TextosCompartilhados& textos);
+// Writes the value of a cell that has one into `destino`, where it stays: a text is copied once,
+// straight from the part or the shared strings. Throws ErroFonte for a shared-string index out
+// of the table.
+void escrever_valor(const ConteudoCelula& conteudo, const TextosCompartilhados& textos,
+                    Celula& destino);
 
 // A header cell as a column name: a text as it is, a number as its decimal text, missing as "".
 std::string nome_de_coluna(Celula celula);

@@ -6,6 +6,7 @@
 #include "common/texto.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,14 @@ namespace quinzola::xlsx {
 inline constexpr std::size_t MAX_CITACAO = 40;
 // A cell reference or a row number quoted in a message.
 inline constexpr std::size_t MAX_CITACAO_CURTA = 20;
+
+// A part's bytes, inflated into memory that was never filled first; the XML reader decodes them
+// in place. A NUL follows them, so that a scan for a set of characters stops at the end without
+// looking at it each step.
+struct Parte {
+    std::unique_ptr<char[]> dados;
+    std::size_t tamanho = 0;
+};
 
 // Throws ErroFonte "os dados recebidos não são uma planilha válida (detalhe)", the detail cut so
 // that the message keeps within MAX_MENSAGEM characters.

@@ -3,6 +3,7 @@
 #include "xlsx_comum.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace quinzola::xlsx {
@@ -130,8 +131,8 @@ Pacote::Pacote(std::string_view bytes) {
     listar();
 }
 
-std::optional<std::string> Pacote::ler(std::string_view nome, std::size_t max_parte,
-                                       const Parada& parada) {
+std::optional<Parte> Pacote::ler(std::string_view nome, std::size_t max_parte,
+                                 const Parada& parada) {
     const auto achada = entradas_.find(chave_parte(nome));
     if (achada == entradas_.end()) {
         return std::nullopt;
@@ -149,65 +150,28 @@ std::optional<std::string> Pacote::ler(std::string_view nome, std::size_t max_pa
     if (info.uncompressed_size > max_parte) {
         grande_demais(nome, max_parte);
     }
-    if (unzOpenCurrentFile(zip_.get()) != UNZ_OK) {
+    // Raw: minizip checks the local header and says where the compressed bytes begin; they are
+    // read where they lie, not copied.
+    int metodo = 0;
+    int nivel = 0;
+    if (unzOpenCurrentFile2(zip_.get(), &metodo, &nivel, 1) != UNZ_OK ||
+        (metodo != 0 && metodo != Z_DEFLATED)) {
         invalida("a parte " + trecho(nome, MAX_CITACAO) + " não pode ser lida");
     }
-    struct Fechar {
-        unzFile zip;
-        bool aberto = true;
-        ~Fechar() {
-            if (aberto) {
-                unzCloseCurrentFile(zip);
-            }
-        }
-    } fechar{zip_.get()};
-
-    // The header's size is only a claim: trust it no further than the input could inflate
-    // to. A right claim gives a buffer filled exactly, with no copy and no slack.
-    const auto limite_razao = static_cast<ZPOS64_T>(memoria_.tamanho) * 1100u + 4096u;
-    std::string saida(
-        static_cast<std::size_t>(std::min<ZPOS64_T>(
-            {info.uncompressed_size, static_cast<ZPOS64_T>(max_parte), limite_razao})),
-        '\0');
-    std::size_t usados = 0;
-    for (;;) {
-        parada.verificar(EtapaCarga::DESCOMPRESSAO);
-        if (usados == saida.size()) {
-            // Full: look for more before growing, so an exact claim never grows.
-            char sonda[16 * 1024];
-            const int mais = unzReadCurrentFile(zip_.get(), sonda, sizeof sonda);
-            if (mais < 0) {
-                invalida("a parte " + trecho(nome, MAX_CITACAO) + " está corrompida");
-            }
-            if (mais == 0) {
-                break;
-            }
-            const auto n = static_cast<std::size_t>(mais);
-            if (n > max_parte - usados) {
-                grande_demais(nome, max_parte);
-            }
-            saida.resize(std::max(usados + n, std::min(max_parte, 2 * usados + 64 * 1024)));
-            std::memcpy(saida.data() + usados, sonda, n);
-            usados += n;
-            continue;
-        }
-        const auto pedir = static_cast<unsigned>(
-            std::min<std::size_t>(saida.size() - usados, PASSO_DESCOMPRESSAO));
-        const int lidos = unzReadCurrentFile(zip_.get(), saida.data() + usados, pedir);
-        if (lidos < 0) {
-            invalida("a parte " + trecho(nome, MAX_CITACAO) + " está corrompida");
-        }
-        if (lidos == 0) {
-            break;
-        }
-        usados += static_cast<std::size_t>(lidos);
+    const ZPOS64_T inicio = unzGetCurrentFileZStreamPos64(zip_.get());
+    unzCloseCurrentFile(zip_.get());
+    if (inicio == 0 || inicio > memoria_.tamanho ||
+        info.compressed_size > memoria_.tamanho - inicio) {
+        invalida("arquivo zip incompleto ou corrompido");
     }
-    saida.resize(usados);
-    fechar.aberto = false;
-    if (unzCloseCurrentFile(zip_.get()) != UNZ_OK) {
-        invalida("a parte " + trecho(nome, MAX_CITACAO) + " está corrompida");
-    }
-    return saida;
+    EntradaComprimida entrada;
+    entrada.nome = nome;
+    entrada.metodo = metodo;
+    entrada.comprimidos =
+        std::string_view(memoria_.dados + inicio, static_cast<std::size_t>(info.compressed_size));
+    entrada.tamanho = static_cast<std::size_t>(info.uncompressed_size);
+    entrada.crc = static_cast<std::uint32_t>(info.crc);
+    return inflar(entrada, parada);
 }
 
 void Pacote::listar() {

@@ -2,9 +2,11 @@
 
 // The zip package of a workbook, read straight from the bytes in memory, and the limits that
 // keep one part from filling the memory: a part's inflated size never passes max_parte, and no
-// part header's claim is trusted past what the input could inflate to.
+// part's size is believed past what its compressed bytes could inflate to. minizip finds the
+// parts and hands over where their compressed bytes lie; xlsx_inflar turns them into the part.
 
 #include "history/parada.h"
+#include "xlsx_inflar.h"
 
 #include <unzip.h>
 
@@ -20,9 +22,6 @@ namespace quinzola::xlsx {
 // A workbook has a few dozen parts; a package of tiny entries by the hundred thousand would
 // cost tens of megabytes in the index alone.
 inline constexpr std::size_t MAX_PARTES_PACOTE = 10'000;
-// A part is inflated in steps this big, the stop request looked at between them: a few
-// milliseconds of work each.
-inline constexpr std::size_t PASSO_DESCOMPRESSAO = 1024u * 1024u;
 
 class Pacote {
 public:
@@ -34,10 +33,10 @@ public:
     Pacote& operator=(const Pacote&) = delete;
 
     // The part's bytes, or nothing when the package has no such part. Part names compare
-    // without case, as in the package format; backslashes count as slashes. Looks at `parada`
-    // between steps of PASSO_DESCOMPRESSAO bytes.
-    std::optional<std::string> ler(std::string_view nome, std::size_t max_parte,
-                                   const Parada& parada);
+    // without case, as in the package format; backslashes count as slashes. Throws ErroFonte
+    // when the part would pass max_parte bytes, is encrypted, or does not inflate to exactly its
+    // size and CRC. Looks at `parada` as it inflates.
+    std::optional<Parte> ler(std::string_view nome, std::size_t max_parte, const Parada& parada);
 
     struct Memoria {
         const char* dados = nullptr;

@@ -91,7 +91,7 @@ std::string relacoes_de(std::string_view parte) {
 // The <Relationship> children of the root that the reader may follow; external targets are no
 // parts of the package. A package has no more parts than MAX_PARTES_PACOTE, so more
 // relationships than that are refused rather than held.
-Relacoes ler_relacoes(std::string texto, std::string_view nome, const Parada& parada) {
+Relacoes ler_relacoes(Parte texto, std::string_view nome, const Parada& parada) {
     LeitorXml xml(texto, nome, parada);
     Relacoes relacoes;
     std::size_t vistas = 0;
@@ -145,7 +145,7 @@ const std::string_view* id_da_folha(const LeitorXml& xml) {
 }
 
 // The first worksheet among the <sheet> children of the workbook's first <sheets>.
-std::string primeira_folha(std::string texto, std::string_view nome, const Relacoes& relacoes,
+std::string primeira_folha(Parte texto, std::string_view nome, const Relacoes& relacoes,
                            std::string_view pasta, const Parada& parada) {
     LeitorXml xml(texto, nome, parada);
     std::string escolhida;

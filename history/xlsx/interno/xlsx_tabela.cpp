@@ -5,6 +5,7 @@
 #include "xlsx_xml.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -142,61 +143,81 @@ private:
         }
     }
 
-    // After the inicio of <row>: its cells up to its fim.
+    // After the inicio of <row>: its cells up to its fim, the usual ones read at once.
     void ler_linha(LeitorXml& xml, std::vector<Celula>& destino) {
         const std::size_t pai = xml.profundidade();
-        std::size_t coluna_anterior = 0;
-        bool primeira = true;
-        while (xml.proximo_filho(pai)) {
+        std::optional<std::size_t> anterior;
+        // Made once: celula_simples sets what it reads.
+        LeitorXml::CelulaSimples simples;
+        for (;;) {
+            if (xml.celula_simples(simples)) {
+                const std::size_t coluna =
+                    coluna_da_celula(anterior, simples.tem_r ? &simples.r : nullptr);
+                guardar(destino, coluna, simples.conteudo);
+                continue;
+            }
+            if (!xml.proximo_filho(pai)) {
+                return;
+            }
             if (xml.nome() != "c") {
                 xml.pular_elemento();
                 continue;
             }
-            std::size_t coluna = primeira ? 0 : coluna_anterior + 1;
             ConteudoCelula conteudo;
             if (const std::string_view* t = xml.atributo("t")) {
                 conteudo.tipo = *t;
             }
-            if (const std::string_view* r = xml.atributo("r")) {
-                const auto lida = coluna_da_referencia(*r);
-                if (!lida) {
-                    invalida("referência de célula inválida: \"" + trecho(*r, MAX_CITACAO_CURTA) +
-                             "\"");
-                }
-                coluna = *lida;
-            }
-            if (coluna >= MAX_COLUNAS_PLANILHA) {
-                invalida("colunas demais");
-            }
-            primeira = false;
-            coluna_anterior = coluna;
+            const std::size_t coluna = coluna_da_celula(anterior, xml.atributo("r"));
             ler_conteudo(xml, conteudo);
-            Celula valor = valor_da_celula(conteudo, textos_);
-            if (std::holds_alternative<std::monostate>(valor)) {
-                continue;
+            guardar(destino, coluna, conteudo);
+        }
+    }
+
+    // A cell's column: its reference's, or the one after the row's cell before.
+    static std::size_t coluna_da_celula(std::optional<std::size_t>& anterior,
+                                        const std::string_view* r) {
+        std::size_t coluna = anterior ? *anterior + 1 : 0;
+        if (r != nullptr && !coluna_da_referencia(*r, coluna)) {
+            invalida("referência de célula inválida: \"" + trecho(*r, MAX_CITACAO_CURTA) + "\"");
+        }
+        if (coluna >= MAX_COLUNAS_PLANILHA) {
+            invalida("colunas demais");
+        }
+        anterior = coluna;
+        return coluna;
+    }
+
+    // A cell's value into its place in the row; a cell without one widens nothing.
+    void guardar(std::vector<Celula>& destino, std::size_t coluna, const ConteudoCelula& conteudo) {
+        if (!tem_valor(conteudo)) {
+            return;
+        }
+        if (coluna >= destino.size()) {
+            if (coluna + 1 > largura_) {
+                verificar_tamanho(linhas_.size() + 1, coluna + 1);
+                largura_ = coluna + 1;
             }
-            if (const auto* texto = std::get_if<std::string>(&valor)) {
-                if (texto->size() > TEXTO_NA_CELULA) {
-                    texto_total_ += texto->size() + CUSTO_BLOCO;
-                }
-                if (texto_total_ > max_texto_) {
-                    invalida("os textos das células passam de " + std::to_string(max_texto_) +
-                             " bytes");
-                }
+            // One block per row in the usual case, all rows being as wide; a row that keeps
+            // widening (cells without references) grows by doubling, not a cell at a time.
+            if (destino.capacity() < largura_) {
+                destino.reserve(std::max(largura_, 2 * destino.capacity()));
             }
-            if (coluna >= destino.size()) {
-                if (coluna + 1 > largura_) {
-                    verificar_tamanho(linhas_.size() + 1, coluna + 1);
-                    largura_ = coluna + 1;
-                }
-                // One block per row in the usual case, all rows being as wide; a row that keeps
-                // widening (cells without references) grows by doubling, not a cell at a time.
-                if (destino.capacity() < largura_) {
-                    destino.reserve(std::max(largura_, 2 * destino.capacity()));
-                }
+            if (coluna == destino.size()) {
+                destino.emplace_back();
+            } else {
                 destino.resize(coluna + 1);
             }
-            destino[coluna] = std::move(valor);
+        }
+        Celula& celula = destino[coluna];
+        escrever_valor(conteudo, textos_, celula);
+        if (const auto* texto = std::get_if<std::string>(&celula)) {
+            if (texto->size() > TEXTO_NA_CELULA) {
+                texto_total_ += texto->size() + CUSTO_BLOCO;
+            }
+            if (texto_total_ > max_texto_) {
+                invalida("os textos das células passam de " + std::to_string(max_texto_) +
+                         " bytes");
+            }
         }
     }
 
@@ -215,10 +236,10 @@ private:
 
 } // namespace
 
-TabelaHistorico montar_tabela(std::string texto, std::string_view nome,
+TabelaHistorico montar_tabela(Parte texto, std::string_view nome,
                               const TextosCompartilhados& textos, std::size_t max_celulas,
-                              std::size_t max_texto, const Parada& parada) {
-    LeitorXml xml(texto, nome, parada);
+                              std::size_t max_texto, const Parada& parada, bool atalhos) {
+    LeitorXml xml(texto, nome, parada, atalhos);
     Evento evento = xml.proximo();
     if (evento != Evento::INICIO || xml.nome() != "worksheet") {
         invalida("a parte " + trecho(nome, MAX_CITACAO) + " não é uma folha de cálculo");

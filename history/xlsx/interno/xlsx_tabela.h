@@ -17,9 +17,10 @@ namespace quinzola::xlsx {
 // row; rows absent from the XML are rows of missing cells; trailing empty rows are dropped; the
 // width is the widest row's. Throws ErroFonte when the part is not a worksheet, when a reference
 // is invalid or passes Excel's limits, when the grid (rows times width, header included) would
-// pass max_celulas, or when the cells' texts take more than max_texto bytes.
-TabelaHistorico montar_tabela(std::string texto, std::string_view nome,
+// pass max_celulas, or when the cells' texts take more than max_texto bytes. `atalhos` as for
+// LeitorXml.
+TabelaHistorico montar_tabela(Parte texto, std::string_view nome,
                               const TextosCompartilhados& textos, std::size_t max_celulas,
-                              std::size_t max_texto, const Parada& parada);
+                              std::size_t max_texto, const Parada& parada, bool atalhos = true);
 
 } // namespace quinzola::xlsx

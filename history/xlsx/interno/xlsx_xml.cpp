@@ -8,15 +8,6 @@ namespace quinzola::xlsx {
 
 namespace {
 
-bool eh_branco_xml(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool termina_nome(char c) {
-    return eh_branco_xml(c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' ||
-           c == '\'';
-}
-
 std::string_view sem_prefixo(std::string_view nome) {
     const auto dois_pontos = nome.find(':');
     return dois_pontos == std::string_view::npos ? nome : nome.substr(dois_pontos + 1);
@@ -103,10 +94,10 @@ std::string_view decodificar(char* inicio, char* fim, bool entidades) {
 
 } // namespace
 
-LeitorXml::LeitorXml(std::string& xml, std::string_view nome_parte, const Parada& parada)
-    : inicio_(xml.data()), p_(xml.data()), fim_(xml.data() + xml.size()), nome_parte_(nome_parte),
-      parada_(parada) {
-    if (xml.size() >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) {
+LeitorXml::LeitorXml(Parte& xml, std::string_view nome_parte, const Parada& parada, bool atalhos)
+    : inicio_(xml.dados.get()), p_(inicio_), fim_(inicio_ + xml.tamanho), nome_parte_(nome_parte),
+      parada_(parada), atalhos_(atalhos) {
+    if (xml.tamanho >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) {
         p_ += 3;
     }
     pilha_.reserve(16);

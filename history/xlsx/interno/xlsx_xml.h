@@ -5,8 +5,11 @@
 // decoded in place, in the part's own buffer.
 
 #include "history/parada.h"
+#include "xlsx_comum.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,13 +27,42 @@ inline constexpr unsigned EVENTOS_POR_VERIFICACAO = 1024;
 // of megabytes takes as long as thousands of events.
 inline constexpr std::size_t TEXTO_LONGO_XML = 256u * 1024u;
 
+inline bool eh_branco_xml(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+inline constexpr auto TERMINADORES_DE_NOME = [] {
+    std::array<bool, 256> fim{};
+    for (const char c : {' ', '\t', '\n', '\r', '/', '>', '=', '<', '"', '\''}) {
+        fim[static_cast<unsigned char>(c)] = true;
+    }
+    return fim;
+}();
+
+// What ends a name: the blanks and the marks that may follow one.
+inline bool termina_nome(char c) {
+    return TERMINADORES_DE_NOME[static_cast<unsigned char>(c)];
+}
+
+// What a <c> held: its t attribute, its last <v>'s text, its last <is>'s text.
+struct ConteudoCelula {
+    std::string_view tipo;
+    bool tem_v = false;
+    std::string_view v;
+    bool tem_is = false;
+    std::string_view is;
+    // When known: the value of a <v> text of 1 to 15 digits only, -1 for any other text.
+    std::int64_t inteiro = -1;
+};
+
 class LeitorXml {
 public:
     enum class Evento { INICIO, FIM, TEXTO, FIM_DO_DOCUMENTO };
 
     // Reads `xml` (changing it as it decodes); `nome_parte` names the part in messages. Every
-    // EVENTOS_POR_VERIFICACAO events it looks at `parada`, which must outlive the reader.
-    LeitorXml(std::string& xml, std::string_view nome_parte, const Parada& parada);
+    // EVENTOS_POR_VERIFICACAO events it looks at `parada`, which must outlive the reader. Without
+    // `atalhos`, the simple shapes below are read by the events too (the fuzzer compares both).
+    LeitorXml(Parte& xml, std::string_view nome_parte, const Parada& parada, bool atalhos = true);
 
     LeitorXml(const LeitorXml&) = delete;
     LeitorXml& operator=(const LeitorXml&) = delete;
@@ -70,8 +102,32 @@ public:
     // its fim, or passed with pular_elemento, before the next call.
     bool proximo_filho(std::size_t pai);
 
+    // The shapes nearly every cell and shared string takes, read at once instead of event by
+    // event. Each reads its element at the reader's place when it has exactly that shape, with
+    // the same checks and the same outcome as the events, and otherwise gives false and leaves
+    // the rest to the events (text before the element may be passed: there it is ignored).
+
+    // Within a <row>: a <c> with attributes only, empty, or holding <f> and <v> elements with
+    // attributes only and text without entities or carriage returns (the last <v> counts). Its
+    // content's digits are read as they are scanned (ConteudoCelula::inteiro).
+    struct CelulaSimples {
+        bool tem_r = false;
+        std::string_view r;
+        ConteudoCelula conteudo;
+    };
+    bool celula_simples(CelulaSimples& celula);
+
+    // Within the shared-string table: <si><t>text</t></si>, the <t> with attributes only and the
+    // text without entities or carriage returns.
+    bool item_simples(std::string_view& texto);
+
 private:
     [[noreturn]] void malformado(const char* onde) const;
+    // The simple shapes' steps, on a cursor of their own; false where the shape ends.
+    enum class Forma { ABERTO, VAZIO, FORA_DA_FORMA };
+    void contar_eventos(unsigned eventos);
+    Forma atributos_simples(char*& q, CelulaSimples* celula) const;
+
     Evento etiqueta_de_fim();
     Evento etiqueta_de_inicio();
     std::string_view ler_nome();
@@ -90,6 +146,7 @@ private:
     bool raiz_vista_ = false;
     const Parada& parada_;
     unsigned ate_verificar_ = EVENTOS_POR_VERIFICACAO;
+    bool atalhos_;
 };
 
 } // namespace quinzola::xlsx

@@ -770,6 +770,21 @@ void TesteLeitorXlsx::partes_comprimidas_data() {
     QTest::newRow("grande, declarada maior")
         << em_bytes(zip_com_tamanho_falso("xl/workbook.xml", livro_grande, 11u << 20)) << limite
         << QString::fromUtf8(livro_corrompido);
+    // Text that deflates poorly: a size one byte over is within what deflate could give, so only
+    // the size's own check tells, not the bound on the ratio; one byte short, the last byte out
+    // is the first past the room.
+    std::string livro_variado;
+    for (std::uint32_t i = 0; livro_variado.size() < (9u << 20); ++i) {
+        livro_variado += std::to_string(i * 2654435761u) + ' ';
+    }
+    QTest::newRow("grande, um byte a mais declarado")
+        << em_bytes(
+               zip_com_tamanho_falso("xl/workbook.xml", livro_variado, livro_variado.size() + 1))
+        << limite << QString::fromUtf8(livro_corrompido);
+    QTest::newRow("grande, um byte a menos declarado")
+        << em_bytes(
+               zip_com_tamanho_falso("xl/workbook.xml", livro_variado, livro_variado.size() - 1))
+        << limite << QString::fromUtf8(livro_corrompido);
     QTest::newRow("pequena, declarada maior")
         << em_bytes(zip_com_tamanho_falso("xl/workbook.xml", "<a/>", 5)) << limite
         << QString::fromUtf8(livro_corrompido);

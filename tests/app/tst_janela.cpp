@@ -40,6 +40,7 @@
 #include <functional>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
@@ -378,12 +379,15 @@ private slots:
     void leitura_numeros();
     void leitura_pares_data();
     void leitura_pares();
+    void sliders_nos_extremos_data();
+    void sliders_nos_extremos();
     void carga_com_sucesso();
     void carga_com_falha();
     void carregar_sempre_habilitado();
     void recarga_mostra_conectando_em_amarelo();
     void nova_carga_para_a_anterior();
     void carga_parada_que_termina_tarde_e_descartada();
+    void resultado_ja_enviado_descartado_por_nova_carga();
     void parada_durante_leitura_lenta_data();
     void parada_durante_leitura_lenta();
     void fechar_durante_carga_parada();
@@ -391,6 +395,7 @@ private slots:
     void brancos_de_qualquer_tipo();
     void gerar_cinco_jogos_de_dezesseis();
     void ineditos_pelo_historico_carregado();
+    void ineditos_desmarcado_deixa_sair_um_sorteio();
     void quantidade_invalida_nao_muda_nada();
     void conferir_um_sorteio_passado();
     void conferir_invalido_mantem_area();
@@ -579,6 +584,61 @@ void TesteJanela::leitura_pares() {
     QCOMPARE(j.achar<QLabel>("label_pares_valor")->text(), QString("Pares: 12"));
 }
 
+void TesteJanela::sliders_nos_extremos_data() {
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<QString>("rotulo");
+    QTest::addColumn<QString>("prefixo");
+    QTest::addColumn<int>("minimo");
+    QTest::addColumn<int>("maximo");
+    // The lottery takes bets of 15 to 20 numbers; the evens filter offers 5 to 12.
+    QTest::newRow("números") << "slider_num"
+                             << "label_num_valor"
+                             << "Números: " << 15 << 20;
+    QTest::newRow("pares") << "slider_pares"
+                           << "label_pares_valor"
+                           << "Pares: " << 5 << 12;
+}
+
+// Home and End take a slider to its ends, as a player may; the bets generated there follow.
+void TesteJanela::sliders_nos_extremos() {
+    QFETCH(QString, slider);
+    QFETCH(QString, rotulo);
+    QFETCH(QString, prefixo);
+    QFETCH(int, minimo);
+    QFETCH(int, maximo);
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    auto* controle_slider = j.janela->findChild<QSlider*>(slider);
+    QVERIFY(controle_slider);
+    if (slider == "slider_pares") {
+        // 18 numbers hold 5 evens or 12 often enough for 10,000 tries.
+        j.achar<QSlider>("slider_num")->setValue(18);
+    }
+    const auto gerar_um = [&j] {
+        j.achar<QLineEdit>("entry_qtd")->setText("1");
+        QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+        return j.janela->jogos();
+    };
+    const auto medida = [&slider](const Jogo& jogo) {
+        const auto numeros = jogo.numeros();
+        return slider == "slider_num" ? int(numeros.size())
+                                      : int(std::count_if(numeros.begin(), numeros.end(),
+                                                          [](int n) { return n % 2 == 0; }));
+    };
+    for (const auto& [tecla, fim] :
+         {std::pair{Qt::Key_End, maximo}, std::pair{Qt::Key_Home, minimo}}) {
+        controle_slider->setFocus();
+        QTest::keyClick(controle_slider, tecla);
+        // A second press at an end moves nothing.
+        QTest::keyClick(controle_slider, tecla == Qt::Key_End ? Qt::Key_Right : Qt::Key_Left);
+        QCOMPARE(j.janela->findChild<QLabel*>(rotulo)->text(), prefixo + QString::number(fim));
+        const auto jogos = gerar_um();
+        QCOMPARE(jogos.size(), std::size_t(1));
+        QCOMPARE(medida(jogos.front()), fim);
+    }
+    QVERIFY(j.dialogos->caixas.empty());
+}
+
 void TesteJanela::carga_com_sucesso() {
     Janela j;
     // Counts: 11..15 appear three times, 1..10 and 16..25 fewer.
@@ -739,6 +799,44 @@ void TesteJanela::carga_parada_que_termina_tarde_e_descartada() {
     QCOMPARE(j.janela->historico()->num_linhas(), std::size_t(1));
     QCOMPARE(j.fonte->ids.size(), std::size_t(2));
     QTest::qWait(50);
+    QCOMPARE(j.janela->historico()->num_linhas(), std::size_t(1));
+    QVERIFY(j.dialogos->caixas.empty());
+}
+
+void TesteJanela::resultado_ja_enviado_descartado_por_nova_carga() {
+    // The first load has sent its history on when the second press comes, but the window has
+    // not taken it yet: it is dropped all the same, and only the last press's history is shown.
+    Portao segunda;
+    Janela j;
+    struct AbrirNoFim {
+        Portao& portao;
+        ~AbrirNoFim() { portao.abrir(); }
+    } abrir_no_fim{segunda};
+    std::atomic<bool> respondeu{false};
+    j.fonte->enfileirar([&](std::stop_token) {
+        respondeu = true;
+        return historico({SORTEIO_A, SORTEIO_B, SORTEIO_C});
+    });
+    j.fonte->enfileirar([&](std::stop_token) {
+        segunda.esperar_sem_parar();
+        return historico({SORTEIO_B});
+    });
+    auto* carregar = j.achar<QPushButton>("btn_carregar");
+    carregar->click();
+    // No event is handled meanwhile, so the first outcome waits in the window's queue. (Should
+    // the load still be summing up after this wait, the press stops it and the case is only
+    // weaker, never wrong.)
+    while (!respondeu) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    carregar->click();
+    QTRY_COMPARE(j.fonte->ids.size(), std::size_t(2));
+    QTest::qWait(100);
+    QVERIFY(!j.janela->historico().has_value());
+    QVERIFY(!j.achar<QPushButton>("btn_gerar")->isEnabled());
+    segunda.abrir();
+    QTRY_VERIFY(j.janela->historico().has_value());
     QCOMPARE(j.janela->historico()->num_linhas(), std::size_t(1));
     QVERIFY(j.dialogos->caixas.empty());
 }
@@ -940,6 +1038,25 @@ void TesteJanela::ineditos_pelo_historico_carregado() {
     QCOMPARE(filtrados[0], livres[1]);
     QCOMPARE(filtrados[1], livres[2]);
     QVERIFY(std::find(filtrados.begin(), filtrados.end(), livres[0]) == filtrados.end());
+}
+
+void TesteJanela::ineditos_desmarcado_deixa_sair_um_sorteio() {
+    // As above, with the box unticked by the player: the bet equal to a past draw comes out.
+    const auto gerar_tres = [](Janela& j) {
+        QTest::keyClicks(j.achar<QLineEdit>("entry_qtd"), "3");
+        QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+        return j.janela->jogos();
+    };
+    Janela sem;
+    QVERIFY(sem.carregar(historico({SORTEIO_A})));
+    const auto livres = gerar_tres(sem);
+    QCOMPARE(livres.size(), std::size_t(3));
+    Janela com;
+    QVERIFY(com.carregar(historico({SORTEIO_A, livres[0].numeros()})));
+    auto* caixa = com.achar<QCheckBox>("check_inedito");
+    QTest::mouseClick(caixa, Qt::LeftButton);
+    QVERIFY(!caixa->isChecked());
+    QCOMPARE(gerar_tres(com), livres);
 }
 
 void TesteJanela::quantidade_invalida_nao_muda_nada() {

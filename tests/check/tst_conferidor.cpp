@@ -316,6 +316,9 @@ void TesteConferidor::conferir_data() {
         << "limpa" << numeros(1, 25) << true
         << "--- ANÁLISE DE HISTÓRICO ---\n\nConcurso 3001: 15 ACERTOS\nConcurso 3002: 15 "
            "ACERTOS\nConcurso 3003: 15 ACERTOS";
+    // Three digits are no number of the draw, whatever their first two.
+    QTest::newRow("cem não é dez")
+        << "limpa" << numeros(1, 9) + " 100 " + numeros(11, 16) << true << titulo_e({"3001: 14"});
     QTest::newRow("mais de 25 membros") << "limpa" << numeros(-5, 40, ", ") << true
                                         << titulo_e({"3001: 15", "3002: 15", "3003: 15"});
     QTest::newRow("sem coluna concurso")

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -169,7 +170,88 @@ QString texto(const std::optional<std::string>& motivo) {
     return motivo ? QString::fromStdString(*motivo) : QString();
 }
 
+// What a save did, in order: its steps as a test's observer notes them, and each file or folder
+// the system put on the disk (the fsync and fdatasync calls, seen below).
+std::mutex diario_mutex;
+QStringList* diario = nullptr;
+
+void anotar_no_diario(const QString& linha) {
+    std::lock_guard trava(diario_mutex);
+    if (diario) {
+        diario->append(linha);
+    }
+}
+
+// Notes everything in `linhas` while it lives.
+class Diario {
+public:
+    explicit Diario(QStringList& linhas) {
+        std::lock_guard trava(diario_mutex);
+        diario = &linhas;
+    }
+    ~Diario() {
+        std::lock_guard trava(diario_mutex);
+        diario = nullptr;
+    }
+    Diario(const Diario&) = delete;
+    Diario& operator=(const Diario&) = delete;
+};
+
+QString no_disco(const fs::path& caminho) {
+    return "no disco: " + QString::fromStdString(caminho.string());
+}
+
+QString reservados(std::size_t bytes, const fs::path& caminho) {
+    return QString("reservados %1 bytes: ").arg(bytes) + QString::fromStdString(caminho.string());
+}
+
+#ifndef _WIN32
+QString caminho_do_descritor(int descritor) {
+    std::error_code erro;
+    const auto caminho = fs::read_symlink("/proc/self/fd/" + std::to_string(descritor), erro);
+    return erro ? QString("?") : QString::fromStdString(caminho.string());
+}
+#endif
+
 } // namespace
+
+#ifndef _WIN32
+// This program is linked with --wrap for these calls, so the save's own calls come here first: a
+// save that skipped one would still show every step to an observer, but not here.
+extern "C" int __real_fsync(int descritor);
+extern "C" int __real_fdatasync(int descritor);
+extern "C" int __real_fallocate(int descritor, int modo, off_t inicio, off_t tamanho);
+extern "C" int __real_fallocate64(int descritor, int modo, off64_t inicio, off64_t tamanho);
+
+extern "C" int __wrap_fsync(int descritor) {
+    const int resultado = __real_fsync(descritor);
+    if (resultado == 0) {
+        anotar_no_diario("no disco: " + caminho_do_descritor(descritor));
+    }
+    return resultado;
+}
+
+extern "C" int __wrap_fdatasync(int descritor) {
+    const int resultado = __real_fdatasync(descritor);
+    if (resultado == 0) {
+        anotar_no_diario("no disco: " + caminho_do_descritor(descritor));
+    }
+    return resultado;
+}
+
+// Noted when asked, whether or not the file system can reserve ahead.
+extern "C" int __wrap_fallocate(int descritor, int modo, off_t inicio, off_t tamanho) {
+    anotar_no_diario(QString("reservados %1 bytes: ").arg(tamanho) +
+                     caminho_do_descritor(descritor));
+    return __real_fallocate(descritor, modo, inicio, tamanho);
+}
+
+extern "C" int __wrap_fallocate64(int descritor, int modo, off64_t inicio, off64_t tamanho) {
+    anotar_no_diario(QString("reservados %1 bytes: ").arg(tamanho) +
+                     caminho_do_descritor(descritor));
+    return __real_fallocate64(descritor, modo, inicio, tamanho);
+}
+#endif
 
 class TesteGravacaoSegura : public QObject {
     Q_OBJECT
@@ -183,6 +265,8 @@ private slots:
 
     void etapas_em_ordem_data();
     void etapas_em_ordem();
+    void gravacao_chega_ao_disco_data();
+    void gravacao_chega_ao_disco();
     void falha_numa_etapa_preserva_o_anterior_data();
     void falha_numa_etapa_preserva_o_anterior();
     void falha_ao_sincronizar_a_pasta_data();
@@ -190,6 +274,8 @@ private slots:
 
     void temporario_nunca_mais_aberto_que_o_final_data();
     void temporario_nunca_mais_aberto_que_o_final();
+    void temporario_plantado_nunca_e_reusado_data();
+    void temporario_plantado_nunca_e_reusado();
     void substituto_mantem_permissoes_do_anterior_data();
     void substituto_mantem_permissoes_do_anterior();
     void substituto_mantem_dono_e_grupo();
@@ -204,6 +290,7 @@ private slots:
     void ligacao_fisica_vira_arquivo_novo();
 
     void criacao_recusada_grava_no_lugar();
+    void ligacao_posta_antes_de_gravar_no_lugar();
     void falha_ao_gravar_no_lugar_data();
     void falha_ao_gravar_no_lugar();
 
@@ -347,6 +434,73 @@ void TesteGravacaoSegura::etapas_em_ordem() {
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
 }
 
+void TesteGravacaoSegura::gravacao_chega_ao_disco_data() {
+    QTest::addColumn<bool>("com_anterior");
+    QTest::addColumn<bool>("no_lugar");
+    QTest::addRow("arquivo novo") << false << false;
+    QTest::addRow("sobre arquivo") << true << false;
+    QTest::addRow("no lugar, pasta sem arquivos novos") << true << true;
+}
+
+// The system calls themselves: the new file reaches the disk before it takes the target's name,
+// and the folder after; a file written in place has its room claimed before the first byte goes
+// out, and reaches the disk before it is closed.
+void TesteGravacaoSegura::gravacao_chega_ao_disco() {
+    QFETCH(bool, com_anterior);
+    QFETCH(bool, no_lugar);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.pdf");
+    if (com_anterior) {
+        QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    }
+    const fs::path pasta_real = fs::canonical(apoio::caminho(pasta.path()));
+
+    fs::path temporario;
+    const ObservadorGravacao observador{
+        [&](EtapaGravacao etapa, const fs::path& sobre) -> std::error_code {
+            anotar_no_diario(nome_da_etapa(etapa));
+            if (etapa == EtapaGravacao::CRIAR_TEMPORARIO) {
+                temporario = sobre;
+                if (no_lugar) {
+                    return std::make_error_code(std::errc::permission_denied);
+                }
+            }
+            return {};
+        }};
+    QStringList visto;
+    std::optional<std::string> motivo;
+    {
+        const Diario ouvir(visto);
+        motivo = apoio::falha_de(
+            [&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
+    }
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    QVERIFY(!temporario.empty());
+    const QStringList esperado =
+        no_lugar ? QStringList{"criar_temporario",
+                               "abrir_no_lugar",
+                               "reservar_espaco",
+                               reservados(novo.size(), pasta_real / "jogos.pdf"),
+                               "gravar",
+                               "truncar",
+                               "sincronizar_arquivo",
+                               no_disco(pasta_real / "jogos.pdf"),
+                               "fechar"}
+                 : QStringList{"criar_temporario",
+                               "ajustar_permissoes",
+                               "gravar",
+                               "sincronizar_arquivo",
+                               no_disco(pasta_real / temporario.filename()),
+                               "fechar",
+                               "substituir",
+                               "sincronizar_pasta",
+                               no_disco(pasta_real)};
+    // As text, so that a failure shows both sequences whole.
+    QCOMPARE(visto.join("; "), esperado.join("; "));
+    QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+}
+
 void TesteGravacaoSegura::abrir_no_lugar_so_arquivo_comum() {
     // Writing in place takes a regular file only; a FIFO swapped in at that name neither holds
     // the save (no reader would ever come) nor receives the content.
@@ -357,6 +511,9 @@ void TesteGravacaoSegura::abrir_no_lugar_so_arquivo_comum() {
     namespace sistema = quinzola::detalhe::sistema;
     sistema::Descritor arquivo = -1;
     QVERIFY(bool(sistema::abrir_existente(apoio::caminho(fifo), arquivo)));
+    QCOMPARE(arquivo, -1);
+    // Nor a device, which opens where a FIFO without a reader does not.
+    QVERIFY(bool(sistema::abrir_existente("/dev/null", arquivo)));
     QCOMPARE(arquivo, -1);
 
     const QString comum = pasta.filePath("jogos.xlsx");
@@ -505,6 +662,62 @@ void TesteGravacaoSegura::temporario_nunca_mais_aberto_que_o_final() {
     }
     QCOMPARE(vistos, 5);
     QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+}
+
+void TesteGravacaoSegura::temporario_plantado_nunca_e_reusado_data() {
+    QTest::addColumn<bool>("ligacao");
+    QTest::addRow("arquivo com sobras") << false;
+    QTest::addRow("ligação para um arquivo de outra pasta") << true;
+}
+
+// Someone puts a file, or a link, at the very name the save picks for its new file, just before
+// it is created: the save takes another name, and neither the planted file's bytes reach the
+// saved one nor does the content go through the link.
+void TesteGravacaoSegura::temporario_plantado_nunca_e_reusado() {
+    QFETCH(bool, ligacao);
+    QTemporaryDir pasta;
+    QTemporaryDir outra_pasta;
+    QVERIFY(pasta.isValid() && outra_pasta.isValid());
+    const QString destino = pasta.filePath("jogos.pdf");
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    // Longer than the new content, so leftovers would show at its end.
+    const QByteArray sobras = QByteArray(4000, '#');
+    const QString alheio = outra_pasta.filePath("alheio.txt");
+    QVERIFY(apoio::gravar_arquivo(alheio, sobras));
+
+    std::vector<fs::path> nomes;
+    bool plantado = false;
+    const ObservadorGravacao observador{[&](EtapaGravacao etapa,
+                                            const fs::path& sobre) -> std::error_code {
+        if (etapa == EtapaGravacao::CRIAR_TEMPORARIO) {
+            nomes.push_back(sobre);
+            if (nomes.size() == 1) {
+                std::error_code erro;
+                if (ligacao) {
+                    fs::create_symlink(apoio::caminho(alheio), sobre, erro);
+                }
+                plantado =
+                    ligacao ? !erro
+                            : apoio::gravar_arquivo(QString::fromStdString(sobre.string()), sobras);
+            }
+        }
+        return {};
+    }};
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
+    QVERIFY(plantado);
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+    QCOMPARE(nomes.size(), std::size_t{2});
+    QVERIFY(nomes[1] != nomes[0]);
+    // What was planted is left as it was.
+    const QString nome_plantado = QString::fromStdString(nomes[0].filename().string());
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), (QStringList{nome_plantado, "jogos.pdf"}));
+    if (ligacao) {
+        QCOMPARE(fs::read_symlink(nomes[0]), apoio::caminho(alheio));
+    }
+    QCOMPARE(apoio::ler_arquivo(QString::fromStdString(nomes[0].string())), sobras);
+    QCOMPARE(apoio::ler_arquivo(alheio), sobras);
 }
 
 void TesteGravacaoSegura::substituto_mantem_permissoes_do_anterior_data() {
@@ -755,6 +968,39 @@ void TesteGravacaoSegura::criacao_recusada_grava_no_lugar() {
 #ifndef _WIN32
     QCOMPARE(inode_de(destino), inode);
 #endif
+}
+
+// The folder refuses new files, and between the checks and the write in place someone puts a
+// link to a file of theirs at the file's name: nothing is written through it.
+void TesteGravacaoSegura::ligacao_posta_antes_de_gravar_no_lugar() {
+    QTemporaryDir pasta;
+    QTemporaryDir outra_pasta;
+    QVERIFY(pasta.isValid() && outra_pasta.isValid());
+    const QString destino = pasta.filePath("jogos.pdf");
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    const QString alheio = outra_pasta.filePath("alheio.txt");
+    const QByteArray do_outro = "conteúdo de outra pessoa";
+    QVERIFY(apoio::gravar_arquivo(alheio, do_outro));
+
+    bool trocado = false;
+    const ObservadorGravacao observador{
+        [&](EtapaGravacao etapa, const fs::path& sobre) -> std::error_code {
+            if (etapa == EtapaGravacao::CRIAR_TEMPORARIO) {
+                return std::make_error_code(std::errc::permission_denied);
+            }
+            if (etapa == EtapaGravacao::ABRIR_NO_LUGAR) {
+                std::error_code erro;
+                trocado = fs::remove(sobre, erro) &&
+                          (fs::create_symlink(apoio::caminho(alheio), sobre, erro), !erro);
+            }
+            return {};
+        }};
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
+    QVERIFY(trocado);
+    QVERIFY2(motivo, "gravou através da ligação");
+    QCOMPARE(apoio::ler_arquivo(alheio), do_outro);
+    QCOMPARE(fs::read_symlink(apoio::caminho(destino)), apoio::caminho(alheio));
 }
 
 void TesteGravacaoSegura::falha_ao_gravar_no_lugar_data() {

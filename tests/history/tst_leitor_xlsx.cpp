@@ -770,6 +770,21 @@ void TesteLeitorXlsx::partes_comprimidas_data() {
     QTest::newRow("grande, declarada maior")
         << em_bytes(zip_com_tamanho_falso("xl/workbook.xml", livro_grande, 11u << 20)) << limite
         << QString::fromUtf8(livro_corrompido);
+    // Text that deflates poorly: a size one byte over is within what deflate could give, so only
+    // the size's own check tells, not the bound on the ratio; one byte short, the last byte out
+    // is the first past the room.
+    std::string livro_variado;
+    for (std::uint32_t i = 0; livro_variado.size() < (9u << 20); ++i) {
+        livro_variado += std::to_string(i * 2654435761u) + ' ';
+    }
+    QTest::newRow("grande, um byte a mais declarado")
+        << em_bytes(
+               zip_com_tamanho_falso("xl/workbook.xml", livro_variado, livro_variado.size() + 1))
+        << limite << QString::fromUtf8(livro_corrompido);
+    QTest::newRow("grande, um byte a menos declarado")
+        << em_bytes(
+               zip_com_tamanho_falso("xl/workbook.xml", livro_variado, livro_variado.size() - 1))
+        << limite << QString::fromUtf8(livro_corrompido);
     QTest::newRow("pequena, declarada maior")
         << em_bytes(zip_com_tamanho_falso("xl/workbook.xml", "<a/>", 5)) << limite
         << QString::fromUtf8(livro_corrompido);
@@ -954,6 +969,17 @@ void TesteLeitorXlsx::dados_invalidos_data() {
         corrompida[i] = static_cast<char>(corrompida[i] ^ 0x5A);
     }
     QTest::newRow("dados comprimidos corrompidos") << bytes(corrompida) << "sheet1.xml";
+
+    // A stored part has no deflate stream to break: only its CRC tells that a draw's 7 became 8.
+    std::string armazenada = zip_de(
+        partes_minimas(
+            R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>7</v></c></row>)"),
+        false);
+    const auto sete = armazenada.find("<v>7</v>");
+    QVERIFY(sete != std::string::npos &&
+            armazenada.find("<v>7</v>", sete + 1) == std::string::npos);
+    armazenada[sete + 3] = '8';
+    QTest::newRow("CRC errado numa parte armazenada") << bytes(armazenada) << "sheet1.xml";
 
     auto partes = partes_minimas(dados_ok);
     remover_parte(partes, "xl/workbook.xml");

@@ -1,6 +1,7 @@
 #include "history/https/fonte_https.h"
 #include "history/tabela.h"
 #include "history/xlsx/leitor_xlsx.h"
+#include "planilhas_teste.h"
 #include "servidor_local.h"
 
 #include <QDir>
@@ -266,6 +267,8 @@ private slots:
     void conexao_sem_resposta();
     void corpo_grande_data();
     void corpo_grande();
+    void limite_padrao_de_50_mb_data();
+    void limite_padrao_de_50_mb();
     void falta_de_memoria_ao_receber_data();
     void falta_de_memoria_ao_receber();
     void redirecionamentos_data();
@@ -314,6 +317,7 @@ private:
     QByteArray intermediario_pem_;
     QByteArray intermediario_p7c_;
     QByteArray feita_em_casa_pem_;
+    QByteArray nao_ca_pem_;
     QSslCertificate folha_;
     QSslKey chave_folha_;
     // The same key, with its caIssuers address on aia_tls_, over https.
@@ -401,6 +405,9 @@ void TesteFonteHttps::gerar_cadeia() {
                  "[intermediario]\nbasicConstraints = critical,CA:TRUE,pathlen:0\n"
                  "keyUsage = critical,keyCertSign,cRLSign\nsubjectKeyIdentifier = hash\n"
                  "authorityKeyIdentifier = keyid:always\n"
+                 "[nao_ca]\nbasicConstraints = critical,CA:FALSE\n"
+                 "keyUsage = critical,keyCertSign,digitalSignature\nsubjectKeyIdentifier = hash\n"
+                 "authorityKeyIdentifier = keyid:always\n"
                  "[folha]\nbasicConstraints = critical,CA:FALSE\n"
                  "keyUsage = critical,digitalSignature\nextendedKeyUsage = serverAuth\n"
                  "subjectAltName = IP:127.0.0.1\nsubjectKeyIdentifier = hash\n"
@@ -427,6 +434,11 @@ void TesteFonteHttps::gerar_cadeia() {
         QStringList{"x509", "-req", "-in", "intermediario.csr", "-CA", "raiz.pem", "-CAkey",
                     "raiz.key", "-set_serial", "2", "-extfile", "openssl.cnf", "-extensions",
                     "intermediario", "-days", "2", "-out", "intermediario.pem"},
+        // Same name and key as the intermediate, signed by the root, but no authority: it may
+        // sign certificates by its key usage, and yet its basic constraints deny it.
+        QStringList{"x509", "-req", "-in", "intermediario.csr", "-CA", "raiz.pem", "-CAkey",
+                    "raiz.key", "-set_serial", "5", "-extfile", "openssl.cnf", "-extensions",
+                    "nao_ca", "-days", "2", "-out", "nao_ca.pem"},
         // Same name and key as the intermediate, but signed by itself: in a store it would be
         // a root that the leaf chains to.
         QStringList{"req", "-x509", "-extensions", "raiz", "-key", "intermediario.key", "-out",
@@ -452,6 +464,8 @@ void TesteFonteHttps::gerar_cadeia() {
     arquivo_raiz_ = pasta + "/raiz.pem";
     intermediario_pem_ = ler_arquivo(pasta + "/intermediario.pem");
     feita_em_casa_pem_ = ler_arquivo(pasta + "/feita_em_casa.pem");
+    nao_ca_pem_ = ler_arquivo(pasta + "/nao_ca.pem");
+    QVERIFY(!nao_ca_pem_.isEmpty());
     intermediario_p7c_ = ler_arquivo(pasta + "/intermediario.p7c");
     QVERIFY(!intermediario_p7c_.isEmpty());
     folha_ = QSslCertificate(ler_arquivo(pasta + "/folha.pem"), QSsl::Pem);
@@ -840,6 +854,53 @@ void TesteFonteHttps::corpo_grande() {
     } else {
         QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
         conferir_tabela(*d.tabela);
+    }
+}
+
+void TesteFonteHttps::limite_padrao_de_50_mb_data() {
+    QTest::addColumn<int>("excesso");
+    QTest::addColumn<bool>("com_tamanho");
+    QTest::newRow("50 MB") << 0 << true;
+    QTest::newRow("50 MB e 1 byte, com tamanho") << 1 << true;
+    QTest::newRow("50 MB e 1 byte, sem tamanho") << 1 << false;
+}
+
+// The cap the program runs with: a workbook of exactly 50 MB comes through, one byte more is
+// refused as too big, whether the server gives the length or not.
+void TesteFonteHttps::limite_padrao_de_50_mb() {
+    QFETCH(int, excesso);
+    QFETCH(bool, com_tamanho);
+    constexpr std::size_t CINQUENTA_MB = 50u * 1024u * 1024u;
+    // A small workbook brought to size by a stored part that nothing in it names.
+    const auto planilha_de = [](std::size_t enchimento) {
+        auto partes = teste::partes_minimas(
+            R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Concurso</t></is></c></row>)"
+            R"(<row r="2"><c r="A2"><v>3001</v></c></row>)");
+        partes.emplace_back("xl/media/enchimento.bin", std::string(enchimento, '\0'));
+        return teste::zip_de(partes, false);
+    };
+    const std::size_t tamanho = CINQUENTA_MB + static_cast<std::size_t>(excesso);
+    QByteArray corpo = QByteArray::fromStdString(planilha_de(tamanho - planilha_de(0).size()));
+    QCOMPARE(static_cast<std::size_t>(corpo.size()), tamanho);
+    const QByteArray resposta = resposta_http(200, corpo, {TIPO_PLANILHA}, com_tamanho);
+    corpo.clear();
+    ServidorLocal servidor;
+    QVERIFY(servidor.ouvir());
+    servidor.responder([&](const Pedido&) { return fixa(resposta); });
+    // The options the program runs with, but for the local address.
+    FonteHttps fonte(opcoes_locais(servidor.url()));
+
+    const Desfecho d = executar(fonte);
+    if (excesso == 0) {
+        QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
+        QCOMPARE(nomes(d.tabela->colunas), QStringList{"Concurso"});
+        QCOMPARE(d.tabela->num_linhas(), std::size_t{1});
+        QCOMPARE(d.tabela->rotulo(0), 3001LL);
+    } else {
+        QVERIFY(!d.tabela.has_value());
+        QCOMPARE(d.erro, QString::fromUtf8("a resposta do servidor de resultados é grande demais "
+                                           "(mais de 50 MB)"));
+        QCOMPARE(servidor.pedidos().size(), 1);
     }
 }
 
@@ -1455,6 +1516,9 @@ void TesteFonteHttps::intermediario_data() {
     QTest::newRow("AC feita em casa")
         << false << true << resposta_http(200, feita_em_casa_pem_) << 0 << so_planilha << false << 1
         << 0 << nao_confiavel + QStringList{"autoridade confiável"};
+    QTest::newRow("emissor que não é autoridade")
+        << false << true << resposta_http(200, nao_ca_pem_) << 0 << so_planilha << false << 1 << 0
+        << nao_confiavel + QStringList{"não é de uma autoridade certificadora"};
     QTest::newRow("a própria folha") << false << true << resposta_http(200, folha_.toDer()) << 0
                                      << so_planilha << false << 1 << 0 << nao_confiavel;
     QTest::newRow("página HTML") << false << true

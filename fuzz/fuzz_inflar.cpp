@@ -2,8 +2,11 @@
 // picks how the part is declared: stored or deflated, its size right, one short or one over,
 // its CRC right or wrong; the rest are the part's compressed bytes. Whatever zlib makes of
 // them, the reader must agree: exactly zlib's bytes when the declaration is right, and an
-// ErroFonte otherwise. Both of the reader's ways are reached: small streams that are longer than
-// their output, and those of more than 8 MB out, go through zlib in steps.
+// ErroFonte otherwise. Both of the reader's ways are reached: streams that are longer than their
+// output or than 640 KB, and those of more than 8 MB out, go through zlib in steps.
+// libdeflate reads a few streams zlib calls broken (a dynamic block declaring more than 286
+// length codes): in one call the reader may then give the bytes zlib gave before it stopped,
+// declared as the part's size and CRC, and nothing else.
 
 #include "history/fonte_resultados.h"
 #include "xlsx_inflar.h"
@@ -23,8 +26,8 @@ namespace {
 constexpr std::size_t MAX_SAIDA = 32u * 1024u * 1024u;
 
 // zlib's reading of a raw deflate stream: true with all of its bytes when it ends well within
-// MAX_SAIDA.
-bool inflar_com_zlib(std::string_view fluxo, std::string& saida) {
+// MAX_SAIDA. `demais` tells a stream zlib refuses only for a block that declares too many codes.
+bool inflar_com_zlib(std::string_view fluxo, std::string& saida, bool& demais) {
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
         std::abort();
@@ -40,6 +43,8 @@ bool inflar_com_zlib(std::string_view fluxo, std::string& saida) {
         estado = inflate(&z, Z_NO_FLUSH);
         saida.append(bloco, sizeof bloco - z.avail_out);
     }
+    demais = estado == Z_DATA_ERROR && z.msg != nullptr &&
+             std::strcmp(z.msg, "too many length or distance symbols") == 0;
     inflateEnd(&z);
     return estado == Z_STREAM_END && saida.size() <= MAX_SAIDA;
 }
@@ -59,8 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const std::string_view bytes(reinterpret_cast<const char*>(dados + 1), tamanho - 1);
 
     std::string esperada;
+    bool demais = false;
     const bool legivel =
-        armazenada ? (esperada.assign(bytes), true) : inflar_com_zlib(bytes, esperada);
+        armazenada ? (esperada.assign(bytes), true) : inflar_com_zlib(bytes, esperada, demais);
     if (!legivel && esperada.size() > MAX_SAIDA) {
         return 0;
     }
@@ -77,9 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
                                          static_cast<uInt>(esperada.size()))) ^
         (crc_errado ? 1u : 0u);
     const bool deve_ler = legivel && desvio == 0 && !crc_errado;
+    const bool pode_ler = deve_ler || (demais && desvio == 0 && !crc_errado);
     try {
         const quinzola::xlsx::Parte parte = quinzola::xlsx::inflar(entrada, quinzola::Parada());
-        if (!deve_ler || parte.tamanho != esperada.size() ||
+        if (!pode_ler || parte.tamanho != esperada.size() ||
             std::memcmp(parte.dados.get(), esperada.data(), esperada.size()) != 0 ||
             parte.dados[parte.tamanho] != '\0') {
             std::abort();

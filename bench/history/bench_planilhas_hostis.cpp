@@ -4,10 +4,10 @@
 // BM_intervalo_da_parada gives, for each, the longest stretch between two looks at the stop
 // request, which bounds how long a stop waits once the answer is in.
 
+#include "fluxos_lentos.h"
 #include "history/carga.h"
 #include "history/fonte_resultados.h"
 #include "history/xlsx/leitor_xlsx.h"
-#include "inflar_lento.h"
 #include "planilhas_teste.h"
 #include "principal_bench.h"
 
@@ -55,9 +55,12 @@ const std::string& bytes_do_caso(const std::string& caso) {
              return planilha_densa(50u * 1024u * 1024u, quinzola::MAX_PARTE_DESCOMPRIMIDA,
                                    quinzola::MAX_CELULAS_PLANILHA);
          }},
-        // The reader inflates parts of up to 8 MB in one call, which cannot look at the stop.
-        {"inflar_lento_8mb", [] { return quinzola::bench::planilha_inflar_lento(8u << 20); }},
-        {"inflar_lento_9mb", [] { return quinzola::bench::planilha_inflar_lento(9u << 20); }},
+        // The reader inflates small parts in one call, which cannot look at the stop: the
+        // slowest stream per byte out, and per byte in.
+        {"inflar_lento_8mb", [] { return planilha_inflar_lento(8u << 20); }},
+        {"inflar_lento_9mb", [] { return planilha_inflar_lento(9u << 20); }},
+        {"blocos_minusculos_740kb", [] { return planilha_blocos_minusculos(740'000); }},
+        {"blocos_minusculos_8mb", [] { return planilha_blocos_minusculos(8u << 20); }},
         {"pior_caso_50mb",
          [] {
              return planilha_pior_caso(50u * 1024u * 1024u, quinzola::MAX_PARTE_DESCOMPRIMIDA,
@@ -153,7 +156,8 @@ void registrar() {
     for (const char* caso :
          {"oficial_3500", "numeros_enormes", "linha_sem_referencias", "cabecalho_bola_longo",
           "larga_distintos", "xfd1_a1200", "elementos_vazios", "densa_50mb", "pior_caso_50mb",
-          "inflar_lento_8mb", "inflar_lento_9mb"}) {
+          "inflar_lento_8mb", "inflar_lento_9mb", "blocos_minusculos_740kb",
+          "blocos_minusculos_8mb"}) {
         benchmark::RegisterBenchmark(
             ("BM_carga_hostil/" + std::string(caso)).c_str(),
             [caso](benchmark::State& estado) { BM_carga_hostil(estado, caso); })

@@ -1,5 +1,6 @@
 #include "apoio_qt.h"
 #include "common/texto.h"
+#include "fluxos_lentos.h"
 #include "history/fonte_resultados.h"
 #include "history/xlsx/leitor_xlsx.h"
 #include "planilhas_teste.h"
@@ -115,6 +116,7 @@ private slots:
     void partes_comprimidas();
     void grade_esparsa_recusada();
     void milhoes_de_elementos_vazios();
+    void parada_vista_em_blocos_minusculos();
     void linha_larga_sem_referencias();
     void cabecalho_de_nomes_longos_iguais();
     void planilha_densa_no_limite();
@@ -832,6 +834,35 @@ void TesteLeitorXlsx::milhoes_de_elementos_vazios() {
     const auto tabela = quinzola::ler_planilha(bytes);
     QVERIFY(tabela.colunas.empty());
     QVERIFY(tabela.linhas.empty());
+}
+
+void TesteLeitorXlsx::parada_vista_em_blocos_minusculos() {
+    // Tiny deflate blocks, each with its own code, cost an inflater most per byte of stream: a
+    // stream of them is not inflated in one uninterruptible go, the stop is looked at as it goes.
+    // No sheet is made of 'A's: the read ends in a refusal once the part is out.
+    const auto vistas_ao_inflar = [](const std::string& bytes) -> std::optional<std::size_t> {
+        std::size_t vistas = 0;
+        const quinzola::Parada parada(std::stop_token(), [&vistas](quinzola::EtapaCarga etapa) {
+            vistas += etapa == quinzola::EtapaCarga::DESCOMPRESSAO ? 1 : 0;
+        });
+        try {
+            quinzola::ler_planilha(bytes, quinzola::MAX_PARTE_DESCOMPRIMIDA,
+                                   quinzola::MAX_CELULAS_PLANILHA, parada);
+        } catch (const ErroFonte&) {
+            return vistas;
+        }
+        return std::nullopt;
+    };
+    const std::string grande = planilha_blocos_minusculos(2u << 20);
+    QVERIFY(grande.size() > (1u << 20));
+    const auto com_pequena = vistas_ao_inflar(planilha_blocos_minusculos(1));
+    const auto com_grande = vistas_ao_inflar(grande);
+    QVERIFY(com_pequena && com_grande);
+    const std::size_t a_mais = *com_grande - *com_pequena;
+    // At least once for every 512 KB of stream.
+    QVERIFY2(
+        a_mais >= grande.size() / (512u * 1024u),
+        qPrintable(QStringLiteral("%1 looks more for %2 bytes").arg(a_mais).arg(grande.size())));
 }
 
 void TesteLeitorXlsx::linha_larga_sem_referencias() {

@@ -21,6 +21,7 @@ namespace {
 // block): one much longer than its output spends its time on empty blocks, not on the part.
 bool cabe_de_uma_vez(const EntradaComprimida& entrada) {
     return entrada.tamanho <= INFLAR_DE_UMA_VEZ &&
+           entrada.comprimidos.size() <= COMPRIMIDOS_DE_UMA_VEZ &&
            entrada.comprimidos.size() <= entrada.tamanho + entrada.tamanho / 256 + 1024;
 }
 
@@ -35,8 +36,8 @@ bool inflar_de_uma_vez(std::string_view comprimidos, char* destino, std::size_t 
                                          destino, tamanho, nullptr) == LIBDEFLATE_SUCCESS;
 }
 
-// zlib, handed at most PASSO_DESCOMPRESSAO bytes in and out per call. The CRC is taken as the
-// bytes come out, while they are still in the cache.
+// zlib, handed at most PASSO_ENTRADA bytes in and PASSO_DESCOMPRESSAO out per call. The CRC is
+// taken as the bytes come out, while they are still in the cache.
 bool inflar_em_passos(std::string_view comprimidos, char* destino, std::size_t tamanho,
                       std::uint32_t& crc, const Parada& parada) {
     z_stream fluxo{};
@@ -52,7 +53,7 @@ bool inflar_em_passos(std::string_view comprimidos, char* destino, std::size_t t
     for (;;) {
         parada.verificar(EtapaCarga::DESCOMPRESSAO);
         if (fluxo.avail_in == 0) {
-            const std::size_t n = std::min(comprimidos.size() - lidos, PASSO_DESCOMPRESSAO);
+            const std::size_t n = std::min(comprimidos.size() - lidos, PASSO_ENTRADA);
             fluxo.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(comprimidos.data() + lidos));
             fluxo.avail_in = static_cast<uInt>(n);
             lidos += n;

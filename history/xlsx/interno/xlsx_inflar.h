@@ -15,14 +15,19 @@
 
 namespace quinzola::xlsx {
 
-// Parts up to this size, whose stream is no longer than a stored copy of them, are inflated in
-// one call. The slowest such stream found (three-byte matches, each in 24 bits that both need
-// a second table lookup) takes some 3.3 ns a byte, so about 30 ms for 8 MB on the development
-// machine (bench_planilhas_hostis, inflar_lento_8mb); a longer stream can be slower (every byte
-// a 15-bit literal: 5 ns a byte) and goes in steps. The official sheet of 3,500 draws is 3.2 MB.
+// A part is inflated in one call when it is at most INFLAR_DE_UMA_VEZ out and its stream at
+// most COMPRIMIDOS_DE_UMA_VEZ, and no longer than a stored copy of it. A call's time grows with
+// both: some 3.3 ns a byte out for the slowest stream found per byte out (three-byte matches in
+// 24 bits, bench_planilhas_hostis inflar_lento_8mb: 30 ms for 8 MB in one call), and some 100 ns
+// a byte in for tiny blocks that each bring their own code, which libdeflate rebuilds its tables
+// for (blocos_minusculos_8mb). So at most 60 to 80 ms a call on the development machine
+// (blocos_minusculos_740kb). The official sheet of 3,500 draws is 3.2 MB, deflated to 512 KB.
 inline constexpr std::size_t INFLAR_DE_UMA_VEZ = 8u * 1024u * 1024u;
-// Larger parts are inflated in steps this big: at most some 10 ms each.
+inline constexpr std::size_t COMPRIMIDOS_DE_UMA_VEZ = 640u * 1024u;
+// Other parts are inflated in steps of at most this much out...
 inline constexpr std::size_t PASSO_DESCOMPRESSAO = 1024u * 1024u;
+// ...and this much in: some 10 ms each, and 20 ms for tiny blocks.
+inline constexpr std::size_t PASSO_ENTRADA = 256u * 1024u;
 // Deflate's best: 258 bytes out of two bits. A part claiming more per compressed byte lies.
 inline constexpr std::uint64_t RAZAO_MAXIMA_DEFLATE = 1032;
 

@@ -1,16 +1,17 @@
-#include "inflar_lento.h"
+#include "fluxos_lentos.h"
 
 #include "planilhas_teste.h"
 
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
 
-namespace quinzola::bench {
+namespace quinzola::teste {
 
 namespace {
 
@@ -127,19 +128,71 @@ std::string fluxo_lento(std::size_t tamanho) {
     return b.bytes;
 }
 
-} // namespace
+// A code of `n` bits, reversed as deflate sends Huffman codes.
+std::uint32_t invertido(std::uint32_t codigo, int n) {
+    std::uint32_t saida = 0;
+    for (int i = 0; i < n; ++i) {
+        saida |= ((codigo >> i) & 1u) << (n - 1 - i);
+    }
+    return saida;
+}
 
-std::string planilha_inflar_lento(std::size_t tamanho) {
-    const std::string caminho = teste::caminho_temporario(".xlsx");
+// One fixed block holding 'A', then dynamic blocks of five three-byte matches at distance 1.
+// Every block sends its whole code (258 literal and length codes, two of them used, and two
+// distances) in about a dozen bytes, so an inflater rebuilds its tables every dozen bytes of
+// stream: as long as its output, and the slowest stream found per byte of stream.
+std::string fluxo_de_blocos_minusculos(std::size_t tamanho) {
+    constexpr std::size_t POR_BLOCO = 5;
+    static constexpr int ORDEM[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                      11, 4,  12, 3, 13, 2, 14, 1, 15};
+    Bits b;
+    b.escrever(0, 1);
+    b.escrever(1, 2);                        // fixed codes
+    b.escrever(invertido(0x30 + 'A', 8), 8); // the literal 'A'
+    b.escrever(0, 7);                        // the end of the block
+    std::size_t feitos = 1;
+    for (bool ultimo = false; !ultimo;) {
+        const std::size_t casam = std::min(POR_BLOCO, (tamanho - feitos) / 3);
+        ultimo = feitos + 3 * (casam + 1) > tamanho;
+        b.escrever(ultimo ? 1 : 0, 1);
+        b.escrever(2, 2); // dynamic codes
+        b.escrever(258 - 257, 5);
+        b.escrever(2 - 1, 5);
+        b.escrever(18 - 4, 4);
+        // The code lengths' code: 1 and 18 (a run of zeros) get a bit each.
+        for (int i = 0; i < 18; ++i) {
+            b.escrever(ORDEM[i] == 1 || ORDEM[i] == 18 ? 1 : 0, 3);
+        }
+        b.escrever(1, 1);
+        b.escrever(138 - 11, 7); // literals 0 to 137: none
+        b.escrever(1, 1);
+        b.escrever(118 - 11, 7); // 138 to 255: none
+        for (int i = 0; i < 4; ++i) {
+            b.escrever(0, 1); // the end of the block, length 3, distances 1 and 2: one bit each
+        }
+        for (std::size_t i = 0; i < casam; ++i) {
+            b.escrever(1, 1); // length 3
+            b.escrever(0, 1); // distance 1
+        }
+        b.escrever(0, 1); // the end of the block
+        feitos += 3 * casam;
+    }
+    b.fechar();
+    return b.bytes;
+}
+
+// The minimal workbook's parts, its sheet replaced by `fluxo`, declared as `tamanho` bytes of 'A'.
+std::string planilha_de_fluxo(const std::string& fluxo, std::size_t tamanho) {
+    const std::string caminho = caminho_temporario(".xlsx");
     zipFile zip = zipOpen64(caminho.c_str(), APPEND_STATUS_CREATE);
     if (zip == nullptr) {
         throw std::runtime_error("zipOpen64 falhou");
     }
     bool escrito = true;
     zip_fileinfo info{};
-    for (const auto& [nome, conteudo] : teste::partes_minimas("")) {
+    for (const auto& [nome, conteudo] : partes_minimas("")) {
         const bool folha = nome == "xl/worksheets/sheet1.xml";
-        const std::string bytes = folha ? fluxo_lento(tamanho) : conteudo;
+        const std::string& bytes = folha ? fluxo : conteudo;
         const std::string saida = folha ? std::string(tamanho, 'A') : conteudo;
         escrito =
             escrito &&
@@ -152,12 +205,24 @@ std::string planilha_inflar_lento(std::size_t tamanho) {
                    : zipCloseFileInZip(zip) == ZIP_OK);
     }
     escrito = zipClose(zip, nullptr) == ZIP_OK && escrito;
-    std::string bytes = escrito ? teste::ler_arquivo(caminho) : std::string();
+    std::string bytes = escrito ? ler_arquivo(caminho) : std::string();
     std::remove(caminho.c_str());
     if (!escrito) {
-        throw std::runtime_error("não escreveu a planilha de inflar lento");
+        throw std::runtime_error("não escreveu a planilha de fluxo lento");
     }
     return bytes;
 }
 
-} // namespace quinzola::bench
+} // namespace
+
+std::string planilha_inflar_lento(std::size_t tamanho) {
+    return planilha_de_fluxo(fluxo_lento(tamanho), tamanho);
+}
+
+std::string planilha_blocos_minusculos(std::size_t tamanho) {
+    // One literal, then whole matches of three.
+    const std::size_t exato = 1 + (std::max<std::size_t>(tamanho, 1) - 1) / 3 * 3;
+    return planilha_de_fluxo(fluxo_de_blocos_minusculos(exato), exato);
+}
+
+} // namespace quinzola::teste

@@ -394,8 +394,8 @@ private slots:
     void resultado_apos_fechar_e_descartado();
     void brancos_de_qualquer_tipo();
     void gerar_cinco_jogos_de_dezesseis();
+    void ineditos_pelo_historico_carregado_data();
     void ineditos_pelo_historico_carregado();
-    void ineditos_desmarcado_deixa_sair_um_sorteio();
     void quantidade_invalida_nao_muda_nada();
     void conferir_um_sorteio_passado();
     void conferir_invalido_mantem_area();
@@ -1019,29 +1019,17 @@ void TesteJanela::gerar_cinco_jogos_de_dezesseis() {
     QVERIFY(j.dialogos->caixas.empty());
 }
 
-void TesteJanela::ineditos_pelo_historico_carregado() {
-    // Two windows with the same seed draw the same candidates; the second one's history holds
-    // the first one's first bet, which its never-drawn filter must then skip.
-    const auto gerar_tres = [](Janela& j) {
-        QTest::keyClicks(j.achar<QLineEdit>("entry_qtd"), "3");
-        QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
-        return j.janela->jogos();
-    };
-    Janela sem;
-    QVERIFY(sem.carregar(historico({SORTEIO_A})));
-    const auto livres = gerar_tres(sem);
-    QCOMPARE(livres.size(), std::size_t(3));
-    Janela com;
-    QVERIFY(com.carregar(historico({SORTEIO_A, livres[0].numeros()})));
-    const auto filtrados = gerar_tres(com);
-    QCOMPARE(filtrados.size(), std::size_t(3));
-    QCOMPARE(filtrados[0], livres[1]);
-    QCOMPARE(filtrados[1], livres[2]);
-    QVERIFY(std::find(filtrados.begin(), filtrados.end(), livres[0]) == filtrados.end());
+void TesteJanela::ineditos_pelo_historico_carregado_data() {
+    QTest::addColumn<bool>("marcada");
+    QTest::newRow("marcada") << true;
+    QTest::newRow("desmarcada pelo jogador") << false;
 }
 
-void TesteJanela::ineditos_desmarcado_deixa_sair_um_sorteio() {
-    // As above, with the box unticked by the player: the bet equal to a past draw comes out.
+void TesteJanela::ineditos_pelo_historico_carregado() {
+    // Two windows with the same seed draw the same candidates; the second one's history holds
+    // the first one's first bet. The never-drawn filter must then skip it; with the box unticked
+    // by the player, it comes out.
+    QFETCH(bool, marcada);
     const auto gerar_tres = [](Janela& j) {
         QTest::keyClicks(j.achar<QLineEdit>("entry_qtd"), "3");
         QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
@@ -1054,9 +1042,18 @@ void TesteJanela::ineditos_desmarcado_deixa_sair_um_sorteio() {
     Janela com;
     QVERIFY(com.carregar(historico({SORTEIO_A, livres[0].numeros()})));
     auto* caixa = com.achar<QCheckBox>("check_inedito");
-    QTest::mouseClick(caixa, Qt::LeftButton);
-    QVERIFY(!caixa->isChecked());
-    QCOMPARE(gerar_tres(com), livres);
+    if (!marcada) {
+        QTest::mouseClick(caixa, Qt::LeftButton);
+        QVERIFY(!caixa->isChecked());
+        QCOMPARE(gerar_tres(com), livres);
+        return;
+    }
+    QVERIFY(caixa->isChecked());
+    const auto filtrados = gerar_tres(com);
+    QCOMPARE(filtrados.size(), std::size_t(3));
+    QCOMPARE(filtrados[0], livres[1]);
+    QCOMPARE(filtrados[1], livres[2]);
+    QVERIFY(std::find(filtrados.begin(), filtrados.end(), livres[0]) == filtrados.end());
 }
 
 void TesteJanela::quantidade_invalida_nao_muda_nada() {

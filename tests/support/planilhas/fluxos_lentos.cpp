@@ -37,6 +37,18 @@ struct Bits {
     }
 };
 
+// The order in which a dynamic block sends the code lengths' own code lengths.
+constexpr int ORDEM[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+// A code of `n` bits, reversed as deflate sends Huffman codes.
+std::uint32_t invertido(std::uint32_t codigo, int n) {
+    std::uint32_t saida = 0;
+    for (int i = 0; i < n; ++i) {
+        saida |= ((codigo >> i) & 1u) << (n - 1 - i);
+    }
+    return saida;
+}
+
 // The canonical Huffman codes of the given code lengths, bit-reversed as deflate sends them.
 std::vector<std::uint32_t> codigos(const std::vector<int>& comprimentos) {
     int contagem[16] = {};
@@ -56,12 +68,7 @@ std::vector<std::uint32_t> codigos(const std::vector<int>& comprimentos) {
         if (n == 0) {
             continue;
         }
-        const std::uint32_t c = proximo[n]++;
-        std::uint32_t invertido = 0;
-        for (int i = 0; i < n; ++i) {
-            invertido |= ((c >> i) & 1u) << (n - 1 - i);
-        }
-        saida[s] = invertido;
+        saida[s] = invertido(proximo[n]++, n);
     }
     return saida;
 }
@@ -96,8 +103,6 @@ std::string fluxo_lento(std::size_t tamanho) {
         de_comprimentos[static_cast<std::size_t>(s)] = 4;
     }
     const auto cc = codigos(de_comprimentos);
-    static constexpr int ORDEM[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                      11, 4,  12, 3, 13, 2, 14, 1, 15};
 
     Bits b;
     b.escrever(1, 1); // the last block
@@ -128,23 +133,12 @@ std::string fluxo_lento(std::size_t tamanho) {
     return b.bytes;
 }
 
-// A code of `n` bits, reversed as deflate sends Huffman codes.
-std::uint32_t invertido(std::uint32_t codigo, int n) {
-    std::uint32_t saida = 0;
-    for (int i = 0; i < n; ++i) {
-        saida |= ((codigo >> i) & 1u) << (n - 1 - i);
-    }
-    return saida;
-}
-
 // One fixed block holding 'A', then dynamic blocks of five three-byte matches at distance 1.
 // Every block sends its whole code (258 literal and length codes, two of them used, and two
 // distances) in about a dozen bytes, so an inflater rebuilds its tables every dozen bytes of
 // stream: as long as its output, and the slowest stream found per byte of stream.
 std::string fluxo_de_blocos_minusculos(std::size_t tamanho) {
     constexpr std::size_t POR_BLOCO = 5;
-    static constexpr int ORDEM[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                      11, 4,  12, 3, 13, 2, 14, 1, 15};
     Bits b;
     b.escrever(0, 1);
     b.escrever(1, 2);                        // fixed codes

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -39,10 +40,15 @@ private:
     const quinzola::Parada* parada_;
 };
 
-const std::string& bytes_do_caso(const std::string& caso) {
+// The cases, in the order they are reported.
+struct Caso {
+    const char* nome;
+    std::string (*construir)();
+};
+
+const std::vector<Caso>& casos() {
     using namespace quinzola::teste;
-    static std::map<std::string, std::string> feitos;
-    static const std::map<std::string, std::function<std::string()>> construtores{
+    static const std::vector<Caso> lista{
         {"oficial_3500", [] { return planilha_oficial(3500); }},
         {"numeros_enormes", [] { return planilha_numeros_enormes(100, 14'000); }},
         {"linha_sem_referencias", [] { return planilha_linha_sem_referencias(16'384); }},
@@ -55,28 +61,34 @@ const std::string& bytes_do_caso(const std::string& caso) {
              return planilha_densa(50u * 1024u * 1024u, quinzola::MAX_PARTE_DESCOMPRIMIDA,
                                    quinzola::MAX_CELULAS_PLANILHA);
          }},
+        {"pior_caso_50mb",
+         [] {
+             return planilha_pior_caso(50u * 1024u * 1024u, quinzola::MAX_PARTE_DESCOMPRIMIDA,
+                                       quinzola::MAX_CELULAS_PLANILHA);
+         }},
         // The reader inflates small parts in one call, which cannot look at the stop: the
         // slowest stream per byte out, and per byte in.
         {"inflar_lento_8mb", [] { return planilha_inflar_lento(8u << 20); }},
         {"inflar_lento_9mb", [] { return planilha_inflar_lento(9u << 20); }},
         {"blocos_minusculos_740kb", [] { return planilha_blocos_minusculos(740'000); }},
         {"blocos_minusculos_8mb", [] { return planilha_blocos_minusculos(8u << 20); }},
-        {"pior_caso_50mb",
-         [] {
-             return planilha_pior_caso(50u * 1024u * 1024u, quinzola::MAX_PARTE_DESCOMPRIMIDA,
-                                       quinzola::MAX_CELULAS_PLANILHA);
-         }},
     };
-    auto achado = feitos.find(caso);
+    return lista;
+}
+
+// Each case's workbook, built once.
+const std::string& bytes_do_caso(const Caso& caso) {
+    static std::map<std::string, std::string> feitos;
+    auto achado = feitos.find(caso.nome);
     if (achado == feitos.end()) {
-        achado = feitos.emplace(caso, construtores.at(caso)()).first;
+        achado = feitos.emplace(caso.nome, caso.construir()).first;
     }
     return achado->second;
 }
 
 // Counters: aceita (1 when loaded, 0 when refused), linhas, colunas (the detected ones) and
 // bytes_kb (the workbook as received).
-void BM_carga_hostil(benchmark::State& estado, const std::string& caso) {
+void BM_carga_hostil(benchmark::State& estado, const Caso& caso) {
     const std::string& bytes = bytes_do_caso(caso);
     FonteDeBytes fonte(bytes);
     bool aceita = false;
@@ -121,7 +133,7 @@ const char* nome_da_etapa(quinzola::EtapaCarga etapa) {
 
 // How soon a stop would be heard: the longest stretch of the load between two looks at the stop
 // request (the start and the end counted as looks), in milliseconds.
-void BM_intervalo_da_parada(benchmark::State& estado, const std::string& caso) {
+void BM_intervalo_da_parada(benchmark::State& estado, const Caso& caso) {
     using Relogio = std::chrono::steady_clock;
     const std::string& bytes = bytes_do_caso(caso);
     double maior_ms = 0;
@@ -153,20 +165,16 @@ void BM_intervalo_da_parada(benchmark::State& estado, const std::string& caso) {
 }
 
 void registrar() {
-    for (const char* caso :
-         {"oficial_3500", "numeros_enormes", "linha_sem_referencias", "cabecalho_bola_longo",
-          "larga_distintos", "xfd1_a1200", "elementos_vazios", "densa_50mb", "pior_caso_50mb",
-          "inflar_lento_8mb", "inflar_lento_9mb", "blocos_minusculos_740kb",
-          "blocos_minusculos_8mb"}) {
+    for (const Caso& caso : casos()) {
         benchmark::RegisterBenchmark(
-            ("BM_carga_hostil/" + std::string(caso)).c_str(),
-            [caso](benchmark::State& estado) { BM_carga_hostil(estado, caso); })
+            ("BM_carga_hostil/" + std::string(caso.nome)).c_str(),
+            [&caso](benchmark::State& estado) { BM_carga_hostil(estado, caso); })
             ->Iterations(1)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(
-            ("BM_intervalo_da_parada/" + std::string(caso)).c_str(),
-            [caso](benchmark::State& estado) { BM_intervalo_da_parada(estado, caso); })
+            ("BM_intervalo_da_parada/" + std::string(caso.nome)).c_str(),
+            [&caso](benchmark::State& estado) { BM_intervalo_da_parada(estado, caso); })
             ->Iterations(1)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);

@@ -3,6 +3,9 @@
 #include "app/recursos.h"
 #include "app/tema.h"
 #include "history/https/fonte_https.h"
+#ifndef _WIN32
+#include "app/fonte_modulo.h"
+#endif
 
 #include <QApplication>
 #include <QTimer>
@@ -30,7 +33,13 @@ int main(int argc, char* argv[]) {
     quinzola::aplicar_tema_escuro(app);
 
     quinzola::DependenciasJanela dependencias;
+#ifdef _WIN32
     dependencias.fonte = std::make_shared<quinzola::FonteHttps>();
+#else
+    dependencias.fonte = std::make_shared<quinzola::FonteDoModulo>(
+        quinzola::caminho_modulo_https(QApplication::applicationDirPath()),
+        std::string(quinzola::URL_RESULTADOS));
+#endif
     dependencias.dialogos = std::make_shared<quinzola::DialogosQt>();
     std::random_device entropia;
     dependencias.semente = (static_cast<std::uint64_t>(entropia()) << 32) ^ entropia();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Usage: verificar_instalacao.sh <build-dir>
+# Usage: verificar_instalacao.sh <build-dir> <modules-folder-from-bin>
 set -euo pipefail
 build="$1"
+modulos="$2"
 versao="$("$(dirname "$0")/../../scripts/versao")"
 prefixo="$(mktemp -d)"
 trap 'rm -rf "$prefixo"' EXIT
@@ -44,7 +45,13 @@ exigir "it names the desktop entry as what starts the program" \
     'grep -q "<launchable type=\"desktop-id\">quinzola.desktop</launchable>" "$metainfo"'
 exigir "the metainfo and the entry validate together, without even a pedantic hint" \
     '[ -z "$(LC_ALL=C.UTF-8 appstreamcli validate-tree --no-net --pedantic --strict "$prefixo" 2>&1 | grep -v "^✔" | grep .)" ]'
-exigir "nothing but the program and its documents is installed" \
-    '[ "$(find "$prefixo" -type f | wc -l)" -eq 9 ]'
+modulo="$prefixo/bin/$modulos/quinzola-https.so"
+exigir "the HTTPS module sits where the installed program looks" '[ -f "$modulo" ]'
+exigir "every library the module needs is found" \
+    '! LC_ALL=C ldd "$modulo" | grep -q "not found"'
+exigir "the module exports its two entry points and nothing else" \
+    '[ "$(nm -D --defined-only "$modulo" | awk "{print \$3}" | sort | tr "\n" " ")" = "quinzola_https_criar quinzola_https_versao " ]'
+exigir "nothing but the program, its module and its documents is installed" \
+    '[ "$(find "$prefixo" -type f | wc -l)" -eq 10 ]'
 
 [ "$falhas" -eq 0 ]

@@ -108,12 +108,15 @@ GeradorQuinzola::GeradorQuinzola(DependenciasJanela dependencias, QWidget* pai)
     setObjectName("GeradorQuinzola");
     setWindowTitle(textos::TITULO_JANELA);
     resize(LARGURA_JANELA, ALTURA_JANELA);
-    // A missing or unreadable icon leaves the default one.
-    const QIcon icone(dep_.caminho_icone);
-    if (!icone.isNull() && !icone.availableSizes().isEmpty()) {
-        setWindowIcon(icone);
-    }
     controles_->montar(this);
+    // Asked for last: it has been read on its own thread meanwhile. A missing or unreadable icon
+    // leaves the default one.
+    if (dep_.icone) {
+        const QIcon icone = dep_.icone->icone();
+        if (!icone.isNull() && !icone.availableSizes().isEmpty()) {
+            setWindowIcon(icone);
+        }
+    }
     ligar_acoes();
 }
 

@@ -3,6 +3,7 @@
 #include "app/carregador_historico.h"
 #include "app/dialogos.h"
 #include "app/estado_janela.h"
+#include "app/icone.h"
 #include "history/carga.h"
 #include "history/fonte_resultados.h"
 
@@ -27,7 +28,8 @@ struct DependenciasJanela {
     std::shared_ptr<FonteResultados> fonte;
     std::shared_ptr<Dialogos> dialogos;
     std::uint64_t semente = 0;
-    QString caminho_icone;
+    // The window's icon, asked for once its controls are made; none leaves the default one.
+    std::shared_ptr<IconeEmLeitura> icone;
 };
 
 // The one window: one private slot per user action over its state. The loads run in the loader

@@ -1,4 +1,5 @@
 #include "app/gerador_quinzola.h"
+#include "app/icone.h"
 #include "app/memoria.h"
 #include "app/recursos.h"
 #include "app/tema.h"
@@ -29,6 +30,9 @@ int main(int argc, char* argv[]) {
 #else
     QApplication app(argc, argv);
 #endif
+    // Read while the theme is set and the controls are made.
+    auto icone =
+        std::make_shared<quinzola::IconeEmLeitura>(quinzola::resource_path("quinzola.ico"));
     quinzola::preparar_memoria_do_processo();
     quinzola::aplicar_tema_escuro(app);
 
@@ -43,7 +47,7 @@ int main(int argc, char* argv[]) {
     dependencias.dialogos = std::make_shared<quinzola::DialogosQt>();
     std::random_device entropia;
     dependencias.semente = (static_cast<std::uint64_t>(entropia()) << 32) ^ entropia();
-    dependencias.caminho_icone = quinzola::resource_path("quinzola.ico");
+    dependencias.icone = std::move(icone);
 
     quinzola::GeradorQuinzola janela(std::move(dependencias));
     // Shown from inside the event loop: a close that arrives at once then ends the loop, where

@@ -249,7 +249,9 @@ struct Janela {
         dep.fonte = fonte;
         dep.dialogos = dialogos;
         dep.semente = 12345;
-        dep.caminho_icone = std::move(icone);
+        if (!icone.isEmpty()) {
+            dep.icone = std::make_shared<IconeEmLeitura>(std::move(icone));
+        }
         janela = std::make_unique<GeradorQuinzola>(dep);
         janela->show();
     }
@@ -417,6 +419,7 @@ private slots:
     void exportar_apos_conferencia_usa_ultima_geracao();
     void doacao();
     void icone_ausente_e_presente();
+    void icone_lido_a_parte_como_o_do_qt();
     void preenchimento_exato_data();
     void preenchimento_exato();
     void desabilitado_apagado();
@@ -1315,6 +1318,28 @@ void TesteJanela::icone_ausente_e_presente() {
     Janela com(icone);
     QVERIFY(!com.janela->windowIcon().isNull());
     QVERIFY(com.janela->windowIcon().availableSizes().contains(QSize(32, 32)));
+}
+
+// Read on its own thread, the icon is the one QIcon reads from the file: the same sizes, each
+// with the same pixels; a file that is no image gives none, as a missing one does.
+void TesteJanela::icone_lido_a_parte_como_o_do_qt() {
+    const QString arquivo = QStringLiteral(QUINZOLA_ICONE_TESTE);
+    const QIcon do_qt(arquivo);
+    const QIcon lido = IconeEmLeitura(arquivo).icone();
+    QCOMPARE(lido.availableSizes(), do_qt.availableSizes());
+    QCOMPARE(lido.availableSizes().size(), 6);
+    for (const QSize& tamanho : do_qt.availableSizes()) {
+        QCOMPARE(lido.pixmap(tamanho).toImage(), do_qt.pixmap(tamanho).toImage());
+    }
+
+    QTemporaryDir pasta;
+    QFile lixo(pasta.filePath("quinzola.ico"));
+    // An icon file's header, claiming one image, and nothing behind it.
+    QVERIFY(lixo.open(QIODevice::WriteOnly) &&
+            lixo.write(QByteArray("\0\0\1\0\1\0", 6) + "não é um ícone") > 0);
+    lixo.close();
+    QVERIFY(IconeEmLeitura(lixo.fileName()).icone().isNull());
+    QVERIFY(IconeEmLeitura(pasta.filePath("nenhum.ico")).icone().isNull());
 }
 
 void TesteJanela::resource_path_nas_duas_formas() {

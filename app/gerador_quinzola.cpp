@@ -216,26 +216,29 @@ void GeradorQuinzola::conferir_jogo_usuario() {
 }
 
 void GeradorQuinzola::salvar(const QString& sufixo, const QString& confirmacao,
-                             void (*escrever)(const std::filesystem::path&,
-                                              const std::vector<std::vector<int>>&)) {
+                             void (Gravador::*escrever)(const std::filesystem::path&,
+                                                        const std::vector<std::vector<int>>&)) {
     proteger(FALHAS_SALVAR, [&] {
         const auto caminho = dep_.dialogos->arquivo_para_salvar(this, sufixo);
         if (!caminho) {
             return;
         }
+        if (!dep_.gravador) {
+            throw ErroGravacao(textos::MODULO_EXPORTAR_AUSENTE);
+        }
         // Through UTF-16: a narrow path would lose every letter outside the Windows code page.
-        escrever(std::filesystem::path(caminho->toStdU16String()),
-                 numeros_dos_jogos(estado_.jogos()));
+        (dep_.gravador.get()->*escrever)(std::filesystem::path(caminho->toStdU16String()),
+                                         numeros_dos_jogos(estado_.jogos()));
         dep_.dialogos->informacao(this, textos::TITULO_OK, confirmacao);
     });
 }
 
 void GeradorQuinzola::salvar_excel() {
-    salvar("xlsx", textos::SALVO_EXCEL, &salvar_xlsx);
+    salvar("xlsx", textos::SALVO_EXCEL, &Gravador::salvar_xlsx);
 }
 
 void GeradorQuinzola::salvar_pdf() {
-    salvar("pdf", textos::SALVO_PDF, &salvar_lista_pdf);
+    salvar("pdf", textos::SALVO_PDF, &Gravador::salvar_lista_pdf);
 }
 
 void GeradorQuinzola::mostrar_doacao() {

@@ -4,6 +4,7 @@
 #include "app/dialogos.h"
 #include "app/estado_janela.h"
 #include "app/icone.h"
+#include "export/gravador.h"
 #include "history/carga.h"
 #include "history/fonte_resultados.h"
 
@@ -27,6 +28,8 @@ struct FalhasDaAcao;
 struct DependenciasJanela {
     std::shared_ptr<FonteResultados> fonte;
     std::shared_ptr<Dialogos> dialogos;
+    // The writers behind the two save buttons.
+    std::shared_ptr<Gravador> gravador;
     std::uint64_t semente = 0;
     // The window's icon, asked for once its controls are made; none leaves the default one.
     std::shared_ptr<IconeEmLeitura> icone;
@@ -74,8 +77,8 @@ private:
     void aplicar_carga(ResultadoCarga resultado);
     void instalar_historico(CargaSucesso sucesso);
     void salvar(const QString& sufixo, const QString& confirmacao,
-                void (*escrever)(const std::filesystem::path&,
-                                 const std::vector<std::vector<int>>&));
+                void (Gravador::*escrever)(const std::filesystem::path&,
+                                           const std::vector<std::vector<int>>&));
 
     DependenciasJanela dep_;
     std::unique_ptr<interno::ControlesJanela> controles_;

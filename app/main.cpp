@@ -4,8 +4,12 @@
 #include "app/recursos.h"
 #include "app/tema.h"
 #include "history/https/fonte_https.h"
-#ifndef _WIN32
-#include "app/fonte_modulo.h"
+#ifdef _WIN32
+#include "export/gravador.h"
+#else
+#include "app/modulos.h"
+#include "export/modulo.h"
+#include "history/https/modulo.h"
 #endif
 
 #include <QApplication>
@@ -39,10 +43,14 @@ int main(int argc, char* argv[]) {
     quinzola::DependenciasJanela dependencias;
 #ifdef _WIN32
     dependencias.fonte = std::make_shared<quinzola::FonteHttps>();
+    dependencias.gravador = quinzola::gravador_direto();
 #else
+    const QString pasta = QApplication::applicationDirPath();
     dependencias.fonte = std::make_shared<quinzola::FonteDoModulo>(
-        quinzola::caminho_modulo_https(QApplication::applicationDirPath()),
+        quinzola::Modulo{quinzola::caminho_modulo(pasta, quinzola::modulo_https::ARQUIVO)},
         std::string(quinzola::URL_RESULTADOS));
+    dependencias.gravador = std::make_shared<quinzola::GravadorDoModulo>(
+        quinzola::Modulo{quinzola::caminho_modulo(pasta, quinzola::modulo_exportar::ARQUIVO)});
 #endif
     dependencias.dialogos = std::make_shared<quinzola::DialogosQt>();
     std::random_device entropia;

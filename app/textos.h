@@ -52,6 +52,12 @@ inline constexpr const char* MODULO_HTTPS_AUSENTE =
 inline constexpr const char* MODULO_HTTPS_OUTRA_VERSAO =
     "a parte do programa que busca os resultados é de outra versão; reinstale o Quinzola e tente "
     "de novo";
+inline constexpr const char* MODULO_EXPORTAR_AUSENTE =
+    "a parte do programa que grava os arquivos não foi encontrada ou não abriu; reinstale o "
+    "Quinzola e tente de novo";
+inline constexpr const char* MODULO_EXPORTAR_OUTRA_VERSAO =
+    "a parte do programa que grava os arquivos é de outra versão; reinstale o Quinzola e tente de "
+    "novo";
 inline constexpr const char* SALVO_EXCEL = "Salvo!";
 inline constexpr const char* SALVO_PDF = "PDF Salvo!";
 

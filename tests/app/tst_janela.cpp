@@ -3,6 +3,7 @@
 #include "app/recursos.h"
 #include "app/tema.h"
 #include "common/espera.h"
+#include "export/gravador.h"
 #include "history/xlsx/leitor_xlsx.h"
 #include "planilhas_teste.h"
 
@@ -248,6 +249,7 @@ struct Janela {
         DependenciasJanela dep;
         dep.fonte = fonte;
         dep.dialogos = dialogos;
+        dep.gravador = gravador_direto();
         dep.semente = 12345;
         if (!icone.isEmpty()) {
             dep.icone = std::make_shared<IconeEmLeitura>(std::move(icone));
@@ -2008,6 +2010,7 @@ int salvar_de_verdade(const QString& modo, const QString& destino) {
     dep.fonte = fonte;
     dep.dialogos =
         modo == "qt" ? std::make_shared<DialogosComQFileDialog>() : std::make_shared<DialogosQt>();
+    dep.gravador = gravador_direto();
     dep.semente = 3;
     GeradorQuinzola janela(dep);
     janela.show();

@@ -45,13 +45,15 @@ exigir "it names the desktop entry as what starts the program" \
     'grep -q "<launchable type=\"desktop-id\">quinzola.desktop</launchable>" "$metainfo"'
 exigir "the metainfo and the entry validate together, without even a pedantic hint" \
     '[ -z "$(LC_ALL=C.UTF-8 appstreamcli validate-tree --no-net --pedantic --strict "$prefixo" 2>&1 | grep -v "^✔" | grep .)" ]'
-modulo="$prefixo/bin/$modulos/quinzola-https.so"
-exigir "the HTTPS module sits where the installed program looks" '[ -f "$modulo" ]'
-exigir "every library the module needs is found" \
-    '! LC_ALL=C ldd "$modulo" | grep -q "not found"'
-exigir "the module exports its two entry points and nothing else" \
-    '[ "$(nm -D --defined-only "$modulo" | awk "{print \$3}" | sort | tr "\n" " ")" = "quinzola_https_criar quinzola_https_versao " ]'
-exigir "nothing but the program, its module and its documents is installed" \
-    '[ "$(find "$prefixo" -type f | wc -l)" -eq 10 ]'
+for nome in https exportar; do
+    modulo="$prefixo/bin/$modulos/quinzola-$nome.so"
+    exigir "the $nome module sits where the installed program looks" '[ -f "$modulo" ]'
+    exigir "every library the $nome module needs is found" \
+        '! LC_ALL=C ldd "$modulo" | grep -q "not found"'
+    exigir "the $nome module exports its two entry points and nothing else" \
+        '[ "$(nm -D --defined-only "$modulo" | awk "{print \$3}" | sort | tr "\n" " ")" = "quinzola_${nome}_criar quinzola_${nome}_versao " ]'
+done
+exigir "nothing but the program, its modules and its documents is installed" \
+    '[ "$(find "$prefixo" -type f | wc -l)" -eq 11 ]'
 
 [ "$falhas" -eq 0 ]

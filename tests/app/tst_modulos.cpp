@@ -1,14 +1,17 @@
-// The HTTPS source opened from its module at the first load: a whole load through it from a
-// local TLS server, every way the module can be missing or wrong, each ending in the player's
-// text, and where the program looks for the file.
-#include "app/fonte_modulo.h"
+// The HTTPS source and the writers opened from their modules at first use: a whole load through
+// one from a local TLS server, both files saved through the other, every way a module can be
+// missing or wrong, each ending in the player's text, and where the program looks for the files.
+#include "app/modulos.h"
 #include "app/textos.h"
+#include "export/exportar.h"
+#include "export/modulo.h"
 #include "history/https/modulo.h"
 #include "servidor_local.h"
 
 #include <planilhas_teste.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -53,7 +56,7 @@ Desfecho buscar_servindo(FonteDoModulo& fonte) {
 
 } // namespace
 
-class TesteFonteModulo : public QObject {
+class TesteModulos : public QObject {
     Q_OBJECT
 
     QTemporaryDir pasta_;
@@ -87,7 +90,7 @@ private slots:
         });
         QVERIFY(servidor.ouvir());
 
-        FonteDoModulo fonte(QUINZOLA_MODULO_TESTE, servidor.url("/", "https").toStdString(),
+        FonteDoModulo fonte(Modulo{QUINZOLA_MODULO_TESTE}, servidor.url("/", "https").toStdString(),
                             certificado_.toStdString());
         const Desfecho desfecho = buscar_servindo(fonte);
         QCOMPARE(desfecho.erro, std::string());
@@ -99,7 +102,7 @@ private slots:
 
     // The source's own failures come through the module as the same ErroFonte, its text intact.
     void falha_da_fonte_atravessa_o_modulo() {
-        FonteDoModulo fonte(QUINZOLA_MODULO_TESTE, "http://127.0.0.1:9/");
+        FonteDoModulo fonte(Modulo{QUINZOLA_MODULO_TESTE}, "http://127.0.0.1:9/");
         const Desfecho desfecho = buscar(fonte);
         QVERIFY2(desfecho.erro.find("não é https") != std::string::npos, desfecho.erro.c_str());
     }
@@ -107,36 +110,81 @@ private slots:
     void modulo_recusado_data() {
         QTest::addColumn<QString>("caminho");
         QTest::addColumn<QString>("versao");
-        QTest::addColumn<QString>("texto");
-        const QString ausente = textos::MODULO_HTTPS_AUSENTE;
-        QTest::newRow("no file") << "nenhum/quinzola-https.so" << QUINZOLA_VERSAO << ausente;
-        QTest::newRow("not a library") << "texto.so" << QUINZOLA_VERSAO << ausente;
-        QTest::newRow("no entry to make a source")
-            << QUINZOLA_MODULO_SEM_CRIAR_TESTE << QUINZOLA_VERSAO << ausente;
-        QTest::newRow("another version")
-            << QUINZOLA_MODULO_TESTE << "0.0.1-outra" << QString(textos::MODULO_HTTPS_OUTRA_VERSAO);
+        QTest::addColumn<bool>("outra_versao");
+        QTest::newRow("no file") << "nenhum/quinzola-https.so" << QUINZOLA_VERSAO << false;
+        QTest::newRow("not a library") << "texto.so" << QUINZOLA_VERSAO << false;
+        QTest::newRow("no entry to make anything")
+            << QUINZOLA_MODULO_SEM_CRIAR_TESTE << QUINZOLA_VERSAO << false;
+        QTest::newRow("another version") << ""
+                                         << "0.0.1-outra" << true;
     }
 
-    // Nothing the player cannot act on: each ends in a Portuguese text that says to reinstall.
+    // Nothing the player cannot act on: each ends in a Portuguese text that says to reinstall,
+    // the source's as a failed load, the writers' as a failed save.
     void modulo_recusado() {
         QFETCH(QString, caminho);
         QFETCH(QString, versao);
-        QFETCH(QString, texto);
+        QFETCH(bool, outra_versao);
         QFile lixo(pasta_.filePath("texto.so"));
         QVERIFY(lixo.open(QIODevice::WriteOnly) && lixo.write("não sou uma biblioteca\n") > 0);
         lixo.close();
-        const QString absoluto = QDir(pasta_.path()).filePath(caminho);
-        FonteDoModulo fonte(absoluto.toStdString(), "https://127.0.0.1:9/", {},
-                            versao.toStdString());
-        QCOMPARE(QString::fromStdString(buscar(fonte).erro), texto);
+        const auto modulo = [&](const char* real) {
+            const QString arquivo = caminho.isEmpty() ? QString(real) : caminho;
+            return Modulo{QDir(pasta_.path()).filePath(arquivo).toStdString(),
+                          versao.toStdString()};
+        };
+
+        FonteDoModulo fonte(modulo(QUINZOLA_MODULO_TESTE), "https://127.0.0.1:9/");
+        const std::string da_fonte =
+            outra_versao ? textos::MODULO_HTTPS_OUTRA_VERSAO : textos::MODULO_HTTPS_AUSENTE;
+        QCOMPARE(buscar(fonte).erro, da_fonte);
         // Asked again, it fails the same way rather than crash on a half-open module.
-        QCOMPARE(QString::fromStdString(buscar(fonte).erro), texto);
+        QCOMPARE(buscar(fonte).erro, da_fonte);
+
+        GravadorDoModulo gravador(modulo(QUINZOLA_MODULO_EXPORTAR_TESTE));
+        const std::string do_gravador =
+            outra_versao ? textos::MODULO_EXPORTAR_OUTRA_VERSAO : textos::MODULO_EXPORTAR_AUSENTE;
+        const auto destino = std::filesystem::path(pasta_.filePath("recusado.pdf").toStdString());
+        for (int vez = 0; vez < 2; ++vez) {
+            try {
+                gravador.salvar_lista_pdf(destino, {{1, 2, 3}});
+                QFAIL("saved through a refused module");
+            } catch (const ErroGravacao& e) {
+                QCOMPARE(std::string(e.what()), do_gravador);
+            }
+        }
+        QVERIFY(!std::filesystem::exists(destino));
+    }
+
+    // Both files through the writers' module, and a writer's own failure through it intact.
+    void grava_pelo_modulo() {
+        GravadorDoModulo gravador(Modulo{QUINZOLA_MODULO_EXPORTAR_TESTE});
+        const std::vector<std::vector<int>> jogos{
+            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+            {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25}};
+        const QString xlsx = pasta_.filePath("jogos.xlsx");
+        const QString pdf = pasta_.filePath("jogos.pdf");
+        gravador.salvar_xlsx(xlsx.toStdString(), jogos);
+        gravador.salvar_lista_pdf(pdf.toStdString(), jogos);
+        QFile planilha(xlsx);
+        QFile lista(pdf);
+        QVERIFY(planilha.open(QIODevice::ReadOnly) && lista.open(QIODevice::ReadOnly));
+        QCOMPARE(planilha.read(2), QByteArray("PK"));
+        QCOMPARE(lista.read(5), QByteArray("%PDF-"));
+
+        try {
+            gravador.salvar_xlsx(pasta_.filePath("nenhuma/jogos.xlsx").toStdString(), jogos);
+            QFAIL("saved into a folder that does not exist");
+        } catch (const ErroGravacao& e) {
+            QVERIFY2(std::string(e.what()).find("nenhuma não existe") != std::string::npos,
+                     e.what());
+        }
     }
 
     // A module put in place after a failed load is used by the next one.
     void tenta_de_novo_depois_de_falhar() {
         const QString destino = pasta_.filePath("depois/quinzola-https.so");
-        FonteDoModulo fonte(destino.toStdString(), "http://127.0.0.1:9/");
+        FonteDoModulo fonte(Modulo{destino.toStdString()}, "http://127.0.0.1:9/");
         QCOMPARE(buscar(fonte).erro, std::string(textos::MODULO_HTTPS_AUSENTE));
         QVERIFY(QDir().mkpath(pasta_.filePath("depois")));
         QVERIFY(QFile::copy(QUINZOLA_MODULO_TESTE, destino));
@@ -151,14 +199,19 @@ private slots:
         const QString instalado = QDir::cleanPath(
             QDir(bin).filePath(QStringLiteral(QUINZOLA_MODULOS_DESDE_BIN "/quinzola-https.so")));
         QVERIFY(instalado.startsWith(pasta_.filePath("prefixo/")));
-        QCOMPARE(QString::fromStdString(caminho_modulo_https(bin)), instalado);
+        QCOMPARE(QString::fromStdString(caminho_modulo(bin, modulo_https::ARQUIVO)), instalado);
 
         QFile junto(QDir(bin).filePath("quinzola-https.so"));
         QVERIFY(junto.open(QIODevice::WriteOnly));
         junto.close();
-        QCOMPARE(QString::fromStdString(caminho_modulo_https(bin)), junto.fileName());
+        QCOMPARE(QString::fromStdString(caminho_modulo(bin, modulo_https::ARQUIVO)),
+                 junto.fileName());
+        // Each module is looked for by its own name.
+        QCOMPARE(QString::fromStdString(caminho_modulo(bin, modulo_exportar::ARQUIVO)),
+                 QDir::cleanPath(QDir(bin).filePath(
+                     QStringLiteral(QUINZOLA_MODULOS_DESDE_BIN "/quinzola-exportar.so"))));
     }
 };
 
-QTEST_GUILESS_MAIN(TesteFonteModulo)
-#include "tst_fonte_modulo.moc"
+QTEST_GUILESS_MAIN(TesteModulos)
+#include "tst_modulos.moc"

@@ -35,6 +35,32 @@ void* abrir_modulo(const Modulo& modulo, const char* simbolo_versao, const char*
     return criar;
 }
 
+namespace {
+
+// What the module's entry point made, kept in `feito` from the first call on. A refused module
+// throws Falha with the player's text, `ausente` or `outra_versao`; a null answer is the module
+// out of memory. The caller holds its lock.
+template <typename Falha, typename T, typename Fazer>
+T& feito_pelo_modulo(std::unique_ptr<T>& feito, const Modulo& modulo, const char* simbolo_versao,
+                     const char* simbolo_criar, const char* ausente, const char* outra_versao,
+                     Fazer fazer) {
+    if (!feito) {
+        void* criar = nullptr;
+        try {
+            criar = abrir_modulo(modulo, simbolo_versao, simbolo_criar);
+        } catch (const RecusaModulo recusa) {
+            throw Falha(recusa == RecusaModulo::AUSENTE ? ausente : outra_versao);
+        }
+        feito.reset(fazer(criar));
+        if (!feito) {
+            throw std::bad_alloc();
+        }
+    }
+    return *feito;
+}
+
+} // namespace
+
 FonteDoModulo::FonteDoModulo(Modulo modulo, std::string url, std::string arquivo_ca)
     : modulo_(std::move(modulo)), url_(std::move(url)), arquivo_ca_(std::move(arquivo_ca)) {}
 
@@ -42,22 +68,12 @@ FonteDoModulo::~FonteDoModulo() = default;
 
 FonteResultados& FonteDoModulo::fonte() {
     const std::lock_guard trava(abrindo_);
-    if (fonte_) {
-        return *fonte_;
-    }
-    void* criar = nullptr;
-    try {
-        criar = abrir_modulo(modulo_, modulo_https::SIMBOLO_VERSAO, modulo_https::SIMBOLO_CRIAR);
-    } catch (const RecusaModulo recusa) {
-        throw ErroFonte(recusa == RecusaModulo::AUSENTE ? textos::MODULO_HTTPS_AUSENTE
-                                                        : textos::MODULO_HTTPS_OUTRA_VERSAO);
-    }
-    fonte_.reset(
-        reinterpret_cast<modulo_https::FuncaoCriar>(criar)(url_.c_str(), arquivo_ca_.c_str()));
-    if (!fonte_) {
-        throw std::bad_alloc();
-    }
-    return *fonte_;
+    return feito_pelo_modulo<ErroFonte>(fonte_, modulo_, modulo_https::SIMBOLO_VERSAO,
+                                        modulo_https::SIMBOLO_CRIAR, textos::MODULO_HTTPS_AUSENTE,
+                                        textos::MODULO_HTTPS_OUTRA_VERSAO, [this](void* criar) {
+                                            return reinterpret_cast<modulo_https::FuncaoCriar>(
+                                                criar)(url_.c_str(), arquivo_ca_.c_str());
+                                        });
 }
 
 TabelaHistorico FonteDoModulo::buscar_historico(std::string_view id_jogo, std::stop_token parar) {
@@ -70,22 +86,10 @@ GravadorDoModulo::~GravadorDoModulo() = default;
 
 Gravador& GravadorDoModulo::gravador() {
     const std::lock_guard trava(abrindo_);
-    if (gravador_) {
-        return *gravador_;
-    }
-    void* criar = nullptr;
-    try {
-        criar =
-            abrir_modulo(modulo_, modulo_exportar::SIMBOLO_VERSAO, modulo_exportar::SIMBOLO_CRIAR);
-    } catch (const RecusaModulo recusa) {
-        throw ErroGravacao(recusa == RecusaModulo::AUSENTE ? textos::MODULO_EXPORTAR_AUSENTE
-                                                           : textos::MODULO_EXPORTAR_OUTRA_VERSAO);
-    }
-    gravador_.reset(reinterpret_cast<modulo_exportar::FuncaoCriar>(criar)());
-    if (!gravador_) {
-        throw std::bad_alloc();
-    }
-    return *gravador_;
+    return feito_pelo_modulo<ErroGravacao>(
+        gravador_, modulo_, modulo_exportar::SIMBOLO_VERSAO, modulo_exportar::SIMBOLO_CRIAR,
+        textos::MODULO_EXPORTAR_AUSENTE, textos::MODULO_EXPORTAR_OUTRA_VERSAO,
+        [](void* criar) { return reinterpret_cast<modulo_exportar::FuncaoCriar>(criar)(); });
 }
 
 void GravadorDoModulo::salvar_xlsx(const std::filesystem::path& destino,

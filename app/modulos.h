@@ -20,7 +20,7 @@ namespace quinzola {
 // another version of the program.
 enum class RecusaModulo { AUSENTE, OUTRA_VERSAO };
 
-// Where to find a module, the version it must answer, and the names of its two entry points.
+// Where to find a module, and the version of the program it must have been built as.
 struct Modulo {
     std::string caminho;
     std::string versao = QUINZOLA_VERSAO;

@@ -245,11 +245,13 @@ struct Janela {
     std::shared_ptr<DialogosGravados> dialogos = std::make_shared<DialogosGravados>();
     std::unique_ptr<GeradorQuinzola> janela;
 
-    explicit Janela(QString icone = {}) {
+    explicit Janela(QString icone = {}, bool com_gravador = true) {
         DependenciasJanela dep;
         dep.fonte = fonte;
         dep.dialogos = dialogos;
-        dep.gravador = gravador_direto();
+        if (com_gravador) {
+            dep.gravador = gravador_direto();
+        }
         dep.semente = 12345;
         if (!icone.isEmpty()) {
             dep.icone = std::make_shared<IconeEmLeitura>(std::move(icone));
@@ -413,6 +415,7 @@ private slots:
     void conferir_um_sorteio_passado();
     void conferir_invalido_mantem_area();
     void salvar_excel_e_pdf();
+    void salvar_sem_gravador();
     void salvar_cancelado();
     void salvar_com_falha();
     void defeito_no_salvar_nao_derruba_a_janela_data();
@@ -1179,6 +1182,27 @@ void TesteJanela::salvar_excel_e_pdf() {
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
     QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// With no writers to save through, both buttons say so in the save's box, write nothing, and the
+// bets stay listed.
+void TesteJanela::salvar_sem_gravador() {
+    Janela j({}, false);
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    const QString listagem = j.achar<QPlainTextEdit>("txt_resultado")->toPlainText();
+    QVERIFY(!listagem.isEmpty());
+    QTemporaryDir pasta;
+    for (const char* botao : {"btn_excel", "btn_pdf"}) {
+        j.dialogos->proxima_resposta = pasta.filePath("jogos");
+        QTest::mouseClick(j.achar<QPushButton>(botao), Qt::LeftButton);
+        QCOMPARE(j.dialogos->caixas.back().tipo, QString("erro"));
+        QCOMPARE(j.dialogos->caixas.back().texto,
+                 QString("Erro ao salvar: a parte do programa que grava os arquivos não foi "
+                         "encontrada ou não abriu; reinstale o Quinzola e tente de novo"));
+    }
+    QVERIFY(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QCOMPARE(j.achar<QPlainTextEdit>("txt_resultado")->toPlainText(), listagem);
 }
 
 void TesteJanela::salvar_cancelado() {

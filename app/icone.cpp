@@ -22,12 +22,16 @@ QList<QImage> ler_imagens_do_icone(const QString& caminho) {
 }
 
 IconeEmLeitura::IconeEmLeitura(QString caminho) : caminho_(std::move(caminho)) {
+#ifndef _WIN32
+    // Not on Windows: under Wine, Qt's image reader crashed on a second thread, so there the
+    // icon is read when it is asked for, on the UI thread, as before.
     try {
         imagens_ = std::async(std::launch::async,
                               [caminho = caminho_] { return ler_imagens_do_icone(caminho); });
     } catch (const std::system_error&) {
         // No thread to spare: the icon is read when it is asked for.
     }
+#endif
 }
 
 IconeEmLeitura::~IconeEmLeitura() {

@@ -15,7 +15,7 @@ QList<QImage> ler_imagens_do_icone(const QString& caminho);
 
 // The window's icon, read on a thread of its own from the moment it is made: decoding the file
 // (a 256-pixel PNG among its sizes) is the longest single step before the first frame, and it
-// runs while the window's controls are being made.
+// runs while the window's controls are being made. On Windows it is read when asked for.
 class IconeEmLeitura {
 public:
     explicit IconeEmLeitura(QString caminho);

@@ -208,6 +208,16 @@ quinzola::Mascara mascara_de(const std::vector<int>& jogo) {
     return mascara;
 }
 
+// One row per stage of a load, named as the player would name it.
+void uma_linha_por_etapa() {
+    QTest::addColumn<quinzola::EtapaCarga>("etapa");
+    QTest::newRow("antes do download") << quinzola::EtapaCarga::DOWNLOAD;
+    QTest::newRow("descompressão") << quinzola::EtapaCarga::DESCOMPRESSAO;
+    QTest::newRow("leitura") << quinzola::EtapaCarga::LEITURA;
+    QTest::newRow("detecção") << quinzola::EtapaCarga::DETECCAO;
+    QTest::newRow("resumo e consultas") << quinzola::EtapaCarga::RESUMO;
+}
+
 } // namespace
 
 class TesteCarga : public QObject {
@@ -343,12 +353,7 @@ void TesteCarga::carga_com_excecao_desconhecida() {
 }
 
 void TesteCarga::sem_memoria_em_cada_etapa_data() {
-    QTest::addColumn<quinzola::EtapaCarga>("etapa");
-    QTest::newRow("antes do download") << quinzola::EtapaCarga::DOWNLOAD;
-    QTest::newRow("descompressão") << quinzola::EtapaCarga::DESCOMPRESSAO;
-    QTest::newRow("leitura") << quinzola::EtapaCarga::LEITURA;
-    QTest::newRow("detecção") << quinzola::EtapaCarga::DETECCAO;
-    QTest::newRow("resumo e consultas") << quinzola::EtapaCarga::RESUMO;
+    uma_linha_por_etapa();
 }
 
 void TesteCarga::sem_memoria_em_cada_etapa() {
@@ -545,12 +550,7 @@ void TesteCarga::caminhos_iguais_ao_modelo() {
 }
 
 void TesteCarga::parada_em_cada_etapa_data() {
-    QTest::addColumn<quinzola::EtapaCarga>("etapa");
-    QTest::newRow("antes do download") << quinzola::EtapaCarga::DOWNLOAD;
-    QTest::newRow("descompressão") << quinzola::EtapaCarga::DESCOMPRESSAO;
-    QTest::newRow("leitura") << quinzola::EtapaCarga::LEITURA;
-    QTest::newRow("detecção") << quinzola::EtapaCarga::DETECCAO;
-    QTest::newRow("resumo e consultas") << quinzola::EtapaCarga::RESUMO;
+    uma_linha_por_etapa();
 }
 
 void TesteCarga::parada_em_cada_etapa() {

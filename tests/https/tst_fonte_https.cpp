@@ -1207,14 +1207,19 @@ void roteirizar(ServidorLocal& servidor, const QList<QByteArray>& passos) {
     });
 }
 
-} // namespace
-
-void TesteFonteHttps::tls_conexao_derrubada_data() {
+// Resets before a good answer: the load's tries (three) outlast one or two, not a reset every time.
+void linhas_de_derrubadas() {
     QTest::addColumn<int>("derrubadas");
     QTest::addColumn<bool>("sucesso");
     QTest::newRow("uma vez") << 1 << true;
     QTest::newRow("duas vezes") << 2 << true;
     QTest::newRow("sempre") << 3 << false;
+}
+
+} // namespace
+
+void TesteFonteHttps::tls_conexao_derrubada_data() {
+    linhas_de_derrubadas();
 }
 
 // A reset as the secure connection begins is a dropped connection, not a TLS failure.
@@ -1705,11 +1710,7 @@ void TesteFonteHttps::intermediario_cancelado() {
 }
 
 void TesteFonteHttps::tls_derrubada_no_meio_data() {
-    QTest::addColumn<int>("derrubadas");
-    QTest::addColumn<bool>("sucesso");
-    QTest::newRow("uma vez") << 1 << true;
-    QTest::newRow("duas vezes") << 2 << true;
-    QTest::newRow("sempre") << 3 << false;
+    linhas_de_derrubadas();
 }
 
 // A connection reset in the middle of the answer, over TLS: tried again as the policy says.

@@ -27,9 +27,9 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QTimer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -147,22 +147,36 @@ bool esperar_resultado(const quinzola::GeradorQuinzola& janela, const DialogosAn
         120'000);
 }
 
-// The program's window pressing its load button, once per load; with `intervalo_ms` at 0 or
-// more, `vezes` presses that far apart, each while the loads before it still run.
-int carga_na_janela(int argc, char** argv, const char* url, int vezes, int intervalo_ms) {
+// Windows drawn off screen, unless the caller chose a platform.
+void tela_invisivel() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+}
+
+// The program's window over the HTTPS source at `url`, its boxes going to `dialogos`, shown
+// and painted once.
+std::unique_ptr<quinzola::GeradorQuinzola>
+janela_da_carga(const char* url, std::shared_ptr<quinzola::Dialogos> dialogos) {
+    quinzola::DependenciasJanela dependencias;
+    dependencias.fonte = std::make_shared<quinzola::FonteHttps>(opcoes_da_carga(url));
+    dependencias.dialogos = std::move(dialogos);
+    dependencias.semente = 1;
+    auto janela = std::make_unique<quinzola::GeradorQuinzola>(std::move(dependencias));
+    janela->show();
+    QApplication::processEvents();
+    return janela;
+}
+
+// The program's window pressing its load button, once per load; with `intervalo_ms` at 0 or
+// more, `vezes` presses that far apart, each while the loads before it still run.
+int carga_na_janela(int argc, char** argv, const char* url, int vezes, int intervalo_ms) {
+    tela_invisivel();
     QApplication app(argc, argv);
     quinzola::aplicar_tema_escuro(app);
     auto dialogos = std::make_shared<DialogosAnotados>();
-    quinzola::DependenciasJanela dependencias;
-    dependencias.fonte = std::make_shared<quinzola::FonteHttps>(opcoes_da_carga(url));
-    dependencias.dialogos = dialogos;
-    dependencias.semente = 1;
-    quinzola::GeradorQuinzola janela(std::move(dependencias));
-    janela.show();
-    QApplication::processEvents();
+    const auto propria = janela_da_carga(url, dialogos);
+    auto& janela = *propria;
     const long inicio = status_kb("VmRSS:");
     bool aceita = false;
     if (intervalo_ms >= 0) {
@@ -211,21 +225,14 @@ public:
 // A long session: `vezes` loads one after the other, every other one a failure shown in a box.
 // Reports "<VmRSS after 50 loads> <VmRSS after all> <boxes> <loads>" (KB).
 int sessao_na_janela(int argc, char** argv, const char* url, int vezes) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    tela_invisivel();
     QApplication app(argc, argv);
     // As the program's own main sets the process up.
     quinzola::preparar_memoria_do_processo();
     quinzola::aplicar_tema_escuro(app);
     auto dialogos = std::make_shared<DialogosMostrados>();
-    quinzola::DependenciasJanela dependencias;
-    dependencias.fonte = std::make_shared<quinzola::FonteHttps>(opcoes_da_carga(url));
-    dependencias.dialogos = dialogos;
-    dependencias.semente = 1;
-    quinzola::GeradorQuinzola janela(std::move(dependencias));
-    janela.show();
-    QApplication::processEvents();
+    const auto propria = janela_da_carga(url, dialogos);
+    auto& janela = *propria;
     long depois_de_50 = -1;
     for (int i = 0; i < vezes; ++i) {
         const int erros = dialogos->erros;

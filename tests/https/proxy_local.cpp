@@ -63,7 +63,8 @@ void ProxyLocal::ler(QTcpSocket* cliente) {
     QObject::disconnect(cliente, &QTcpSocket::readyRead, nullptr, nullptr);
     QPointer<QTcpSocket> c(cliente);
     QObject::connect(
-        alvo, &QTcpSocket::connected, cliente, [c, alvo, resto = recebido.mid(fim + 4)] {
+        alvo, &QTcpSocket::connected, cliente,
+        [c, alvo, dono = static_cast<QObject*>(cliente), resto = recebido.mid(fim + 4)] {
             c->write("HTTP/1.1 200 Connection established\r\n\r\n");
             if (!resto.isEmpty()) {
                 alvo->write(resto);
@@ -72,9 +73,18 @@ void ProxyLocal::ler(QTcpSocket* cliente) {
                              [c, alvo] { alvo->write(c->readAll()); });
             QObject::connect(alvo, &QTcpSocket::readyRead, c,
                              [c, alvo] { c->write(alvo->readAll()); });
-            QObject::connect(alvo, &QTcpSocket::disconnected, c, [c] { c->disconnectFromHost(); });
-            QObject::connect(c, &QTcpSocket::disconnected, alvo,
-                             [alvo] { alvo->disconnectFromHost(); });
+            QObject::connect(alvo, &QTcpSocket::disconnected, c, [c] {
+                if (c) {
+                    c->disconnectFromHost();
+                }
+            });
+            // The client's side may be going away (a socket says it is disconnected from its
+            // own destructor): the other side stops talking to it before it is closed, or its
+            // own "disconnected" would reach a half-destroyed client.
+            QObject::connect(c, &QTcpSocket::disconnected, alvo, [alvo, dono] {
+                alvo->disconnect(dono);
+                alvo->disconnectFromHost();
+            });
         });
     QObject::connect(alvo, &QTcpSocket::errorOccurred, cliente,
                      [c, alvo](QAbstractSocket::SocketError) {

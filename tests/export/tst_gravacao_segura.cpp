@@ -45,6 +45,18 @@ QByteArray inicio_do_formato(const QString& formato) {
     return formato == "xlsx" ? QByteArray("PK") : QByteArray("%PDF-");
 }
 
+// Whether the file ends where its format says it ends: a workbook's zip with its last record (the
+// writer leaves no comment after it), a PDF with its end-of-file mark.
+bool acaba_no_fim_do_formato(const QString& formato, const QByteArray& dados) {
+    if (formato == "xlsx") {
+        constexpr int FIM_DO_ZIP = 22;
+        return dados.size() >= FIM_DO_ZIP &&
+               dados.mid(dados.size() - FIM_DO_ZIP, 4) == QByteArray("PK\x05\x06", 4) &&
+               dados.endsWith(QByteArray(2, '\0'));
+    }
+    return dados.endsWith("%%EOF\n");
+}
+
 // The rows of a test that runs once per format.
 void linhas_por_formato() {
     QTest::addColumn<QString>("formato");
@@ -1107,7 +1119,8 @@ void TesteGravacaoSegura::pasta_trancada_com_arquivo_gravavel() {
     QFETCH(QString, formato);
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
-    // The same save in an open folder gives the size the file must end up with.
+    // The same save in an open folder gives about the size of the file; the one left before it
+    // is longer. (A workbook holds the time it was made, so two saves may differ by a byte.)
     const QString livre = pasta.filePath("livre." + formato);
     QVERIFY(!salvar(formato, apoio::caminho(livre)));
     const qint64 tamanho = QFileInfo(livre).size();
@@ -1126,7 +1139,8 @@ void TesteGravacaoSegura::pasta_trancada_com_arquivo_gravavel() {
     QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
     const QByteArray gravado = apoio::ler_arquivo(destino);
     QVERIFY(gravado.startsWith(inicio_do_formato(formato)));
-    QCOMPARE(qint64(gravado.size()), tamanho);
+    // Cut where the new file ends: nothing of the longer one is left behind it.
+    QVERIFY(acaba_no_fim_do_formato(formato, gravado));
     QVERIFY(!gravado.contains("###"));
     QCOMPARE(inode_de(destino), inode);
     QCOMPARE(modo_de(destino), 0640u);

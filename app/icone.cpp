@@ -13,7 +13,9 @@ QList<QImage> ler_imagens_do_icone(const QString& caminho) {
     QImageReader leitor(caminho);
     QImage imagem;
     while (leitor.read(&imagem)) {
-        imagens.append(std::move(imagem));
+        // In the format a pixmap holds, so the UI thread makes the icon's pixmaps without
+        // converting a pixel.
+        imagens.append(std::move(imagem).convertToFormat(QImage::Format_ARGB32_Premultiplied));
         if (!leitor.jumpToNextImage()) {
             break;
         }

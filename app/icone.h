@@ -9,8 +9,8 @@
 
 namespace quinzola {
 
-// Every image of an icon file (an .ico holds one per size), in the file's order; none when the
-// file is missing or unreadable. Any thread.
+// Every image of an icon file (an .ico holds one per size), in the file's order and premultiplied
+// as a pixmap holds them; none when the file is missing or unreadable. Any thread.
 QList<QImage> ler_imagens_do_icone(const QString& caminho);
 
 // The window's icon, read on a thread of its own from the moment it is made: decoding the file

@@ -1354,6 +1354,10 @@ void TesteJanela::icone_lido_a_parte_como_o_do_qt() {
     const QIcon lido = IconeEmLeitura(arquivo).icone();
     QCOMPARE(lido.availableSizes(), do_qt.availableSizes());
     QCOMPARE(lido.availableSizes().size(), 6);
+    // Decoded in the format a pixmap holds, so the UI thread converts nothing to make the icon.
+    for (const QImage& imagem : ler_imagens_do_icone(arquivo)) {
+        QCOMPARE(imagem.format(), QImage::Format_ARGB32_Premultiplied);
+    }
     for (const QSize& tamanho : do_qt.availableSizes()) {
         QCOMPARE(lido.pixmap(tamanho).toImage(), do_qt.pixmap(tamanho).toImage());
     }

@@ -2,6 +2,7 @@
 
 #include "app/doacao.h"
 #include "app/resumo.h"
+#include "app/superficie.h"
 #include "app/textos.h"
 #include "check/conferidor.h"
 #include "common/erro.h"
@@ -108,6 +109,7 @@ GeradorQuinzola::GeradorQuinzola(DependenciasJanela dependencias, QWidget* pai)
     setObjectName("GeradorQuinzola");
     setWindowTitle(textos::TITULO_JANELA);
     resize(LARGURA_JANELA, ALTURA_JANELA);
+    preparo_superficie_ = antecipar_superficie(*this);
     controles_->montar(this);
     // Asked for last: it has been read on its own thread meanwhile. A missing or unreadable icon
     // leaves the default one.

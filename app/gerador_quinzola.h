@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace quinzola {
@@ -81,6 +82,8 @@ private:
                                            const std::vector<std::vector<int>>&));
 
     DependenciasJanela dep_;
+    // Maps the window's surface in while the controls are made (superficie.h).
+    std::jthread preparo_superficie_;
     std::unique_ptr<interno::ControlesJanela> controles_;
     EstadoJanela estado_;
     // Keeps the load workers; declared after everything its outcomes touch, so it is stopped and

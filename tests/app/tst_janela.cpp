@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
@@ -424,6 +425,7 @@ private slots:
     void exportar_apos_conferencia_usa_ultima_geracao();
     void doacao();
     void icone_ausente_e_presente();
+    void superficie_feita_antes_de_mostrar();
     void icone_lido_a_parte_como_o_do_qt();
     void preenchimento_exato_data();
     void preenchimento_exato();
@@ -1344,6 +1346,22 @@ void TesteJanela::icone_ausente_e_presente() {
     Janela com(icone);
     QVERIFY(!com.janela->windowIcon().isNull());
     QVERIFY(com.janela->windowIcon().availableSizes().contains(QSize(32, 32)));
+}
+
+// The window's native window and its surface exist once it is made, before it is shown, so their
+// memory is mapped in while its controls are made (on Windows, made at show as before).
+void TesteJanela::superficie_feita_antes_de_mostrar() {
+    DependenciasJanela dep;
+    dep.fonte = std::make_shared<FonteRoteirizada>();
+    dep.dialogos = std::make_shared<DialogosGravados>();
+    const GeradorQuinzola janela(dep);
+    QVERIFY(!janela.isVisible());
+#ifdef _WIN32
+    QVERIFY(!janela.testAttribute(Qt::WA_WState_Created));
+#else
+    QVERIFY(janela.testAttribute(Qt::WA_WState_Created));
+    QCOMPARE(janela.backingStore()->size(), janela.size());
+#endif
 }
 
 // Read on its own thread, the icon is the one QIcon reads from the file: the same sizes, each

@@ -20,19 +20,46 @@
 
 #if QUINZOLA_FONTCONFIG
 #include <fontconfig/fontconfig.h>
-
-#include <thread>
 #endif
+#if QUINZOLA_DBUS
+#include <QDBusConnection>
+#endif
+
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace {
+
+// A piece of the start-up done on a second core; where the system gives no thread, nothing is
+// started and the work is done where it is first needed, as without this.
+template <typename Tarefa> std::jthread em_paralelo(Tarefa tarefa) {
+    try {
+        return std::jthread(std::move(tarefa));
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
 #if QUINZOLA_FONTCONFIG
     // Fontconfig reads its configuration and its caches of the system's fonts on a second core
     // while Qt connects to the display; the font database the theme needs next finds them ready.
-    std::thread fontes([] { FcInit(); });
+    std::jthread fontes = em_paralelo([] { FcInit(); });
     QApplication app(argc, argv);
-    fontes.join();
+    if (fontes.joinable()) {
+        fontes.join();
+    }
 #else
     QApplication app(argc, argv);
+#endif
+#if QUINZOLA_DBUS
+    // The accessibility bridge connects to the session bus at the window's first text and waits
+    // for it there; connected here on a second core while the theme and the window's surface are
+    // set up, it is ready by then. Joined before Qt goes.
+    std::jthread barramento = em_paralelo([] { QDBusConnection::sessionBus(); });
 #endif
     // Read while the theme is set and the controls are made.
     auto icone =

@@ -17,6 +17,10 @@ licencas_libharu() {
 }
 
 receita_libharu() {
+    # Debian's patch series adds the header its autotools build made, PNG images on, and the
+    # source's include folder comes first: the header CMake writes for this build, without PNG,
+    # must be the only one.
+    rm -f "$1/include/hpdf_config.h"
     cmake_construir "$1" "$2" "$3" \
         -DCMAKE_C_FLAGS_RELEASE="-O2 -g1 -DNDEBUG" \
         -DLIBHPDF_SHARED=OFF -DLIBHPDF_STATIC=ON -DLIBHPDF_EXAMPLES=OFF \

@@ -66,8 +66,13 @@ private slots:
         QTest::addColumn<int>("maximo");
         QTest::addColumn<QByteArray>("esperado");
         QTest::newRow("curto fica") << QByteArray("/tmp/a.pdf") << 20 << QByteArray("/tmp/a.pdf");
-        QTest::newRow("começo e fim")
-            << QByteArray("/home/joão/Documentos/jogos.xlsx") << 15 << QByteArray("/home/j…os.xlsx");
+        QTest::newRow("do tamanho do limite fica")
+            << QByteArray("abcdef") << 6 << QByteArray("abcdef");
+        // Characters are counted, not bytes: ten bytes, eight characters.
+        QTest::newRow("acentos no limite ficam")
+            << QByteArray("ação.pdf") << 8 << QByteArray("ação.pdf");
+        QTest::newRow("começo e fim") << QByteArray("/home/joão/Documentos/jogos.xlsx") << 15
+                                      << QByteArray("/home/j…os.xlsx");
         QTest::newRow("ímpar: o começo leva o a mais")
             << QByteArray("abcdefghij") << 6 << QByteArray("abc…ij");
         QTest::newRow("dois: só o começo") << QByteArray("abcdef") << 2 << QByteArray("a…");

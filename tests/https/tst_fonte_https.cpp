@@ -669,6 +669,9 @@ void TesteFonteHttps::corpo_invalido_data() {
     QTest::newRow("JSON") << QByteArray(R"({"erro":"modalidade inexistente"})")
                           << QByteArray("Content-Type: application/json")
                           << QStringList{"não é uma planilha"};
+    // Only a zip's local header opens a workbook; "PK" alone is any text's start.
+    QTest::newRow("PK sem zip") << QByteArray("PKG 2027: serviço indisponível") << TIPO_PLANILHA
+                                << QStringList{"enviou algo que não é uma planilha"};
     QTest::newRow("planilha pela metade")
         << planilha_.left(planilha_.size() / 2) << TIPO_PLANILHA << QStringList();
 }

@@ -27,7 +27,8 @@ public:
     std::optional<QString> arquivo_para_salvar(QWidget* pai, const QString& sufixo) override;
 
 private:
-    // The folder of the last save, for this run only.
+    // The folder of the last save, for this run only (the program's own dialog, on Debian;
+    // Windows' dialog keeps its own).
     QString ultima_pasta_;
 };
 

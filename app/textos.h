@@ -77,5 +77,8 @@ inline constexpr const char* COLUNA_TIPO = "Tipo";
 inline constexpr const char* COLUNA_DATA = "Modificado em";
 inline constexpr const char* PASTA_INEXISTENTE = "A pasta não existe.";
 inline constexpr const char* SUBSTITUIR = "O arquivo %1 já existe. Deseja substituí-lo?";
+// Windows' own save dialog did not open; %1 is the system's code.
+inline constexpr const char* DIALOGO_SISTEMA_FALHOU =
+    "a janela do Windows para escolher o arquivo não abriu (código 0x%1); tente de novo";
 
 } // namespace quinzola::textos

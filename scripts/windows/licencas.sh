@@ -98,8 +98,9 @@ O QUE UM SALVAMENTO GARANTE
 
 O arquivo é montado na memória, gravado num arquivo novo ao lado e só então posto no lugar do
 antigo: uma falha ou uma queda de energia deixa o antigo ou o novo completo, nunca um arquivo
-pela metade. A planilha é lida de volta e comparada com os jogos antes de substituir qualquer
-coisa. O arquivo novo mantém a lista de acesso e os atributos do antigo. Se o Excel estiver com
+pela metade (só numa pasta que não deixa criar arquivos novos o arquivo é regravado no próprio
+lugar, e uma falha no meio é avisada). A planilha é lida de volta e comparada com os jogos antes
+de substituir qualquer coisa. O arquivo novo mantém a lista de acesso e os atributos do antigo. Se o Excel estiver com
 o arquivo aberto, o Quinzola pede para fechá-lo e salvar de novo. Quando não dá para salvar, uma
 caixa "Erro" diz o motivo e o arquivo que já estava lá não é tocado.
 

@@ -68,7 +68,58 @@ montar_licencas() {
     mkdir -p "$l/quinzola"
     cp "$raiz/LICENSE" "$l/quinzola/LICENSE.txt"
     cat >"$indice" <<TEXTO
-Licenças do Quinzola $versao_projeto e do que ele traz junto
+Quinzola $versao_projeto
+
+O Quinzola gera e confere jogos da loteria em que se sorteiam 15 dezenas de 1 a 25 e cada jogo
+marca de 15 a 20 dezenas. Ele baixa o histórico oficial de sorteios, gera jogos com filtros,
+confere um jogo contra todos os sorteios passados e salva os jogos numa planilha .xlsx ou num
+PDF. Não faz apostas, não mexe com dinheiro e não guarda nada entre um uso e outro.
+
+COMO ABRIR
+
+Instalado, pelo menu Iniciar ("Quinzola"). Do zip, abra quinzola.exe na pasta descompactada,
+com os outros arquivos ao lado dele. Funciona no Windows 10 e 11, 64 bits.
+
+COMO USAR
+
+1. Aperte "1. CARREGAR DADOS E SINCRONIZAR HISTÓRICO". Ao fim aparecem as cinco dezenas mais
+   sorteadas e o número de concursos, e o botão fica verde.
+2. Na aba "Gerador Inteligente", escreva quantos jogos quer em "Qtd Jogos" (vazio é um),
+   escolha as dezenas por jogo (15 a 20) e os pares (5 a 12), marque "Apenas Inéditos
+   (15 dezenas)" se quiser jogos de 15 que nunca saíram, e aperte "2. GERAR JOGOS COM FILTROS".
+3. Na aba "Conferidor de Histórico", digite pelo menos 15 dezenas diferentes, separadas por
+   espaço ou vírgula, e aperte "VERIFICAR PREMIAÇÕES PASSADAS": aparecem os concursos em que
+   elas teriam feito 11 acertos ou mais.
+4. Depois de gerar, "Salvar Excel" e "Salvar PDF" guardam os jogos onde você escolher.
+
+Tudo funciona pelo teclado: Tab e Shift+Tab andam pelos controles, Espaço aperta o botão.
+
+O QUE UM SALVAMENTO GARANTE
+
+O arquivo é montado na memória, gravado num arquivo novo ao lado e só então posto no lugar do
+antigo: uma falha ou uma queda de energia deixa o antigo ou o novo completo, nunca um arquivo
+pela metade (só numa pasta que não deixa criar arquivos novos o arquivo é regravado no próprio
+lugar, e uma falha no meio é avisada). A planilha é lida de volta e comparada com os jogos antes
+de substituir qualquer coisa. O arquivo novo mantém a lista de acesso e os atributos do antigo. Se o Excel estiver com
+o arquivo aberto, o Quinzola pede para fechá-lo e salvar de novo. Quando não dá para salvar, uma
+caixa "Erro" diz o motivo e o arquivo que já estava lá não é tocado.
+
+SE A CARGA FALHAR
+
+Uma caixa "Erro na carga: ..." diz o motivo e o que fazer; nada do que já estava na janela se
+perde. Corrija o que a mensagem pede e aperte de novo o botão de carga. Antes disso o Quinzola
+já tentou de novo sozinho, até 3 vezes, quando isso podia resolver. O servidor de resultados
+costuma recusar conexões de fora do Brasil (status 403): use uma conexão no Brasil, sem VPN. Um
+número no fim da mensagem, como "(código 7)", ajuda quem for ajudar você.
+
+CONFERIR O DOWNLOAD
+
+Junto dos arquivos vêm SHA256SUMS (os códigos SHA-256 de cada um) e SHA256SUMS.asc (a assinatura
+dessa lista pelo mantenedor, que se confere com o Gpg4win). No PowerShell,
+Get-FileHash .\quinzola-$versao_projeto-setup.exe tem de mostrar o mesmo código da linha desse
+arquivo em SHA256SUMS.
+
+LICENÇAS DO QUINZOLA $versao_projeto E DO QUE ELE TRAZ JUNTO
 
 O Quinzola é distribuído sob a licença MIT: quinzola/LICENSE.txt.
 

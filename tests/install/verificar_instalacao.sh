@@ -32,13 +32,21 @@ exigir "the manual page renders without warnings" \
     '[ -z "$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 >/dev/null)" ]'
 exigir "the manual page says there are no options" \
     'zcat "$manual" | grep -A1 "^\.SH OPTIONS" | grep -qx "None\."'
+manual_pt="$prefixo/share/man/pt_BR/man1/quinzola.1.gz"
+exigir "a manual page in Brazilian Portuguese" '[ -s "$manual_pt" ]'
+exigir "the Portuguese page renders without warnings" \
+    '[ -z "$(LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l -Tutf8 -Z "$manual_pt" 2>&1 >/dev/null)" ]'
+exigir "the Portuguese page says there are no options" \
+    'zcat "$manual_pt" | grep -A1 "^\.SH OPÇÕES" | grep -qx "Nenhuma\."'
+exigir "man finds the Portuguese page for a Brazilian locale" \
+    'MANPATH="$prefixo/share/man" man -w -L pt_BR quinzola | grep -qF "$manual_pt"'
 doc="$prefixo/share/doc/quinzola"
 exigir "a machine-readable copyright file" \
     'head -1 "$doc/copyright" | grep -q "^Format: .*copyright-format/1.0/"'
 exigir "a changelog whose last entry is this version" \
     'zcat "$doc/changelog.gz" | head -1 | grep -q "^quinzola ($versao) "'
 exigir "compressed without a name or a time" \
-    '[ "$(od -An -tx1 -j4 -N4 "$manual" | tr -d " ")" = 00000000 ] && [ "$(od -An -tx1 -j4 -N4 "$doc/changelog.gz" | tr -d " ")" = 00000000 ]'
+    '[ "$(od -An -tx1 -j4 -N4 "$manual" | tr -d " ")" = 00000000 ] && [ "$(od -An -tx1 -j4 -N4 "$manual_pt" | tr -d " ")" = 00000000 ] && [ "$(od -An -tx1 -j4 -N4 "$doc/changelog.gz" | tr -d " ")" = 00000000 ]'
 metainfo="$prefixo/share/metainfo/io.github.quinzola.quinzola.metainfo.xml"
 exigir "an AppStream metainfo file" '[ -s "$metainfo" ]'
 exigir "it names the desktop entry as what starts the program" \
@@ -54,6 +62,6 @@ for nome in https exportar; do
         '[ "$(nm -D --defined-only "$modulo" | awk "{print \$3}" | sort | tr "\n" " ")" = "quinzola_${nome}_criar quinzola_${nome}_versao " ]'
 done
 exigir "nothing but the program, its modules and its documents is installed" \
-    '[ "$(find "$prefixo" -type f | wc -l)" -eq 11 ]'
+    '[ "$(find "$prefixo" -type f | wc -l)" -eq 12 ]'
 
 [ "$falhas" -eq 0 ]

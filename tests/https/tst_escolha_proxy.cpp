@@ -19,6 +19,8 @@ class TesteEscolhaProxy : public QObject {
 private slots:
     void windows_data();
     void windows();
+    void excecao_casa_data();
+    void excecao_casa();
     void so_pergunta_quando_automatico_data();
     void so_pergunta_quando_automatico();
     void libproxy_data();
@@ -110,6 +112,113 @@ void TesteEscolhaProxy::windows_data() {
                                                                << "10.0.0.1:3128"
                                                                << "*.gov.br"
                                                                << "!" << u << "" << false;
+    QTest::newRow("manual IPv6 sem porta") << false << ""
+                                           << "[fd00::1]"
+                                           << ""
+                                           << "-" << u << "http://[fd00::1]:80" << true;
+    QTest::newRow("manual IPv6 com porta") << false << ""
+                                           << "[fd00::1]:3128"
+                                           << ""
+                                           << "-" << u << "http://[fd00::1]:3128" << true;
+    QTest::newRow("manual, socks antes da entrada de todos")
+        << false << ""
+        << "socks=10.0.0.7:1080;10.0.0.1:3128"
+        << ""
+        << "-" << u << "http://10.0.0.1:3128" << true;
+    QTest::newRow("manual, socks depois da entrada de todos")
+        << false << ""
+        << "10.0.0.1:3128;socks=10.0.0.7:1080"
+        << ""
+        << "-" << u << "http://10.0.0.1:3128" << true;
+    QTest::newRow("manual, exceções separadas por branco") << false << ""
+                                                           << "10.0.0.1:3128"
+                                                           << "*.gov.br <local>"
+                                                           << "-" << u << "" << false;
+    QTest::newRow("manual, exceção terminada em *") << false << ""
+                                                    << "10.0.0.1:3128"
+                                                    << "servicebus2.*"
+                                                    << "-" << u << "" << false;
+    // The manual exceptions belong to the manual proxy: a setup script or detection weighs the
+    // address itself.
+    QTest::newRow("script dá proxy, exceção só do manual")
+        << false << "http://wpad.escola/proxy.pac"
+        << "10.0.0.1:3128"
+        << "*.caixa.gov.br"
+        << "10.1.1.1:8080|" << u << "http://10.1.1.1:8080" << true;
+    QTest::newRow("detecção dá proxy, exceção só do manual")
+        << true << ""
+        << "10.0.0.1:3128"
+        << "*.gov.br <local>"
+        << "10.2.2.2:3128|" << u << "http://10.2.2.2:3128" << true;
+    QTest::newRow("detecção dá proxy e exceção que casa")
+        << true << ""
+        << ""
+        << ""
+        << "10.2.2.2:3128|*.gov.br" << u << "" << false;
+}
+
+void TesteEscolhaProxy::excecao_casa_data() {
+    QTest::addColumn<QString>("excecao");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("casa");
+    const QString s = "servicebus2.caixa.gov.br";
+    QTest::newRow("o próprio nome") << s << s << true;
+    QTest::newRow("maiúsculas no padrão") << "SERVICEBUS2.Caixa.GOV.br" << s << true;
+    QTest::newRow("maiúsculas no nome") << "servicebus2.caixa.gov.br"
+                                        << "ServiceBus2.CAIXA.gov.br" << true;
+    QTest::newRow("*. e o domínio") << "*.caixa.gov.br" << s << true;
+    QTest::newRow("*. pede o ponto") << "*.caixa.gov.br"
+                                     << "caixa.gov.br" << false;
+    QTest::newRow("*. não casa outro domínio") << "*.caixa.gov.br"
+                                               << "servicebus2.caixa.gov.br.exemplo" << false;
+    QTest::newRow("sem * casa o nome inteiro") << "caixa.gov.br" << s << false;
+    QTest::newRow("nome mais longo que o padrão") << s << s + ".exemplo" << false;
+    QTest::newRow("padrão mais longo que o nome") << s + "x" << s << false;
+    QTest::newRow("* sozinho") << "*" << s << true;
+    QTest::newRow("** sozinho") << "**" << s << true;
+    QTest::newRow("* no fim") << "servicebus2.*" << s << true;
+    QTest::newRow("* no fim, vazio") << s + "*" << s << true;
+    QTest::newRow("vários *, no fim") << s + "***" << s << true;
+    QTest::newRow("* no meio, vazio") << "servicebus2.caixa.gov.b*r" << s << true;
+    QTest::newRow("* atravessa pontos") << "servicebus2*br" << s << true;
+    QTest::newRow("* dos dois lados") << "*caixa*" << s << true;
+    QTest::newRow("vários * espalhados") << "s*b*s*2.c*a.gov.br" << s << true;
+    QTest::newRow("* e depois o que falta") << "*x" << s << false;
+    QTest::newRow("* e o fim que não casa") << s + "*x" << s << false;
+    QTest::newRow("*.* casa nome com ponto") << "*.*" << s << true;
+    QTest::newRow("*.* não casa nome sem ponto") << "*.*"
+                                                 << "intranet" << false;
+    QTest::newRow("? é um caractere comum") << "servicebus?.caixa.gov.br" << s << false;
+    QTest::newRow("porta do padrão ignorada") << "*.caixa.gov.br:443" << s << true;
+    QTest::newRow("prefixo e *") << "10.*"
+                                 << "10.0.0.5" << true;
+    QTest::newRow("prefixo e * de outra rede") << "10.*"
+                                               << "110.0.0.5" << false;
+    // The first place a star could stop is not always the right one.
+    QTest::newRow("volta atrás depois de casar em parte") << "*aab"
+                                                          << "aaab" << true;
+    QTest::newRow("volta atrás no fim do padrão") << "a*bc"
+                                                  << "abcbc" << true;
+    QTest::newRow("volta atrás e falha") << "a*bc"
+                                         << "abcbd" << false;
+    QTest::newRow("dois * e volta atrás") << "*ab*ab"
+                                          << "xabyabab" << true;
+    QTest::newRow("início que não casa") << "b*"
+                                         << "abc" << false;
+    QTest::newRow("muitos * e um x") << "**********x" << s << false;
+}
+
+// A Windows exception against the address's host: only whether the load goes directly.
+void TesteEscolhaProxy::excecao_casa() {
+    QFETCH(QString, excecao);
+    QFETCH(QString, host);
+    QFETCH(bool, casa);
+    ConfiguracaoIE ie;
+    ie.manual = "10.0.0.1:3128";
+    ie.excecoes = excecao.toStdString();
+    const std::string url = "https://" + host.toStdString() + "/portaldeloterias/x";
+    const ProxyEscolhido p = escolher_no_windows(ie, std::nullopt, url);
+    QCOMPARE(p.url.empty(), casa);
 }
 
 void TesteEscolhaProxy::windows() {

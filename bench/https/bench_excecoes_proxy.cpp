@@ -54,10 +54,22 @@ void estrelas_no_nome_longo(benchmark::State& estado) {
     excecao(estado, nome_longo(), false);
 }
 
+// The matcher's own worst case: the last star tried at every place of a name that almost matches.
+void quase_casa_no_nome_longo(benchmark::State& estado) {
+    ConfiguracaoIE ie;
+    ie.manual = "10.0.0.1:3128";
+    ie.excecoes = "*" + std::string(static_cast<std::size_t>(estado.range(0)), 'a') + "b";
+    const std::string url = "https://" + std::string(253, 'a') + "/portaldeloterias";
+    for (auto _ : estado) {
+        benchmark::DoNotOptimize(escolher_no_windows(ie, std::nullopt, url));
+    }
+}
+
 } // namespace
 
 BENCHMARK(estrelas_e_x_no_servico)->Arg(8)->Arg(10)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(estrelas_e_x_no_nome_longo)->Arg(10)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(estrelas_no_nome_longo)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(quase_casa_no_nome_longo)->Arg(126)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -68,21 +68,32 @@ std::string host_do_url(std::string_view url) {
     return minusculas(url.substr(0, url.find(':')));
 }
 
-// '*' stands for any run of characters; case is ignored.
+// '*' stands for any run of characters; case is ignored. On a mismatch only the last star seen
+// takes one more character: once a later star is reached, an earlier star's choice can no longer
+// matter. At most the pattern's length times the name's steps, however many stars.
 bool casa(std::string_view padrao, std::string_view texto) {
-    if (padrao.empty()) {
-        return texto.empty();
-    }
-    if (padrao.front() == '*') {
-        for (std::size_t i = 0; i <= texto.size(); ++i) {
-            if (casa(padrao.substr(1), texto.substr(i))) {
-                return true;
-            }
+    std::size_t p = 0;
+    std::size_t t = 0;
+    std::size_t estrela = std::string_view::npos;
+    std::size_t desde = 0;
+    while (t < texto.size()) {
+        if (p < padrao.size() && padrao[p] == '*') {
+            estrela = p++;
+            desde = t;
+        } else if (p < padrao.size() && minuscula(padrao[p]) == minuscula(texto[t])) {
+            ++p;
+            ++t;
+        } else if (estrela != std::string_view::npos) {
+            p = estrela + 1;
+            t = ++desde;
+        } else {
+            return false;
         }
-        return false;
     }
-    return !texto.empty() && minuscula(padrao.front()) == minuscula(texto.front()) &&
-           casa(padrao.substr(1), texto.substr(1));
+    while (p < padrao.size() && padrao[p] == '*') {
+        ++p;
+    }
+    return p == padrao.size();
 }
 
 // The exceptions of Windows' settings: "<local>" is any name without a dot; the others are

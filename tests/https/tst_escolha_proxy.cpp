@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace quinzola;
 
 namespace {
@@ -305,18 +307,103 @@ void TesteEscolhaProxy::libproxy() {
 void TesteEscolhaProxy::nome_do_endereco_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("nome");
+    // Whether the address carries credentials, and the texts of them (as written and decoded).
+    QTest::addColumn<bool>("credenciais");
+    QTest::addColumn<QStringList>("segredos");
     QTest::newRow("simples") << "http://10.0.0.1:3128"
-                             << "10.0.0.1:3128";
-    QTest::newRow("credenciais escondidas") << "http://ana:segredo@10.0.0.1:3128/"
-                                            << "10.0.0.1:3128";
+                             << "10.0.0.1:3128" << false << QStringList{};
+    QTest::newRow("credenciais escondidas")
+        << "http://ana:segredo@10.0.0.1:3128/"
+        << "10.0.0.1:3128" << true << QStringList{"ana", "segredo"};
     QTest::newRow("IPv6") << "http://[fd00::1]:3128"
-                          << "[fd00::1]:3128";
+                          << "[fd00::1]:3128" << false << QStringList{};
+    QTest::newRow("IPv6 sem porta") << "http://[fd00::1]"
+                                    << "[fd00::1]" << false << QStringList{};
+    QTest::newRow("IPv6 com zona") << "http://[fe80::1%25eth0]:3128"
+                                   << "[fe80::1%25eth0]:3128" << false << QStringList{};
+    QTest::newRow("sem esquema") << "proxy.escola:3128"
+                                 << "proxy.escola:3128" << false << QStringList{};
+    QTest::newRow("caminho, pergunta e fragmento") << "http://proxy.escola:3128/a?b#c"
+                                                   << "proxy.escola:3128" << false << QStringList{};
+    QTest::newRow("/ na senha") << "http://alice:se/cret@127.0.0.1:9"
+                                << "127.0.0.1:9" << true << QStringList{"alice", "se/cret"};
+    QTest::newRow("? na senha") << "http://alice:se?cret@127.0.0.1:9"
+                                << "127.0.0.1:9" << true << QStringList{"alice", "se?cret"};
+    QTest::newRow("# na senha") << "http://alice:se#cret@127.0.0.1:9"
+                                << "127.0.0.1:9" << true << QStringList{"alice", "se#cret"};
+    QTest::newRow("@ na senha") << "http://alice:sen@ha@127.0.0.1:9"
+                                << "127.0.0.1:9" << true << QStringList{"alice", "sen@ha"};
+    QTest::newRow(": na senha") << "http://joana:x:y:z@proxy.escola:3128"
+                                << "proxy.escola:3128" << true << QStringList{"joana", "x:y:z"};
+    QTest::newRow("/ e @ no usuário")
+        << "http://jo/a@na:senha@proxy.escola:3128"
+        << "proxy.escola:3128" << true << QStringList{"jo/a@na", "senha"};
+    QTest::newRow("todos juntos") << "http://jo:a/?#@:%40n:s/e?c#r@e:t@proxy.escola:3128/x"
+                                  << "proxy.escola:3128" << true
+                                  << QStringList{"jo:a/?#@:%40n", "s/e?c#r@e:t"};
+    QTest::newRow("escapes") << "http://joana%40rede:p%2Fw%3F%23x@proxy.escola:3128"
+                             << "proxy.escola:3128" << true
+                             << QStringList{"joana%40rede", "joana@rede", "p%2Fw%3F%23x", "p/w?#x"};
+    QTest::newRow("escapes e IPv6")
+        << "http://joana:p%2Fw@[fd00::1]:3128"
+        << "[fd00::1]:3128" << true << QStringList{"joana", "p%2Fw", "p/w"};
+    QTest::newRow("IPv6 sem porta, senha com / ? #")
+        << "http://joana:s/e?c#r@[fd00::1]"
+        << "[fd00::1]" << true << QStringList{"joana", "s/e?c#r"};
+    QTest::newRow("colchetes na senha")
+        << "http://joana:[s]e:nh[a@[fd00::1]:3128"
+        << "[fd00::1]:3128" << true << QStringList{"joana", "[s]e:nh[a"};
+    QTest::newRow("só o usuário") << "http://joana@proxy.escola:3128"
+                                  << "proxy.escola:3128" << true << QStringList{"joana"};
+    QTest::newRow("só a senha") << "http://:segredo@proxy.escola:3128"
+                                << "proxy.escola:3128" << true << QStringList{"segredo"};
+    QTest::newRow("sem esquema, com credenciais")
+        << "joana:segredo@proxy.escola:3128"
+        << "proxy.escola:3128" << true << QStringList{"joana", "segredo"};
+    QTest::newRow(":// na senha, sem esquema")
+        << "joana:s://x@proxy.escola:3128"
+        << "proxy.escola:3128" << true << QStringList{"joana", "s://x"};
+    QTest::newRow("socks, maiúsculas")
+        << "SOCKS5H://Joana:Segredo@Proxy.Escola:1080"
+        << "Proxy.Escola:1080" << true << QStringList{"Joana", "Segredo"};
+    QTest::newRow("brancos e controles na senha")
+        << "http://joana:se\tgr\ned o\\@proxy.escola:3128"
+        << "proxy.escola:3128" << true << QStringList{"joana", "se\tgr\ned o\\"};
+    // Only the host when what follows ':' is no port: it may be a password without its host.
+    QTest::newRow("senha sem host") << "http://joana:segredo"
+                                    << "joana" << false << QStringList{"segredo"};
+    QTest::newRow("porta que não é número")
+        << "http://joana:segredo@proxy.escola:31x8"
+        << "proxy.escola" << true << QStringList{"joana", "segredo"};
+    QTest::newRow("porta vazia") << "http://proxy.escola:/"
+                                 << "proxy.escola" << false << QStringList{};
+    QTest::newRow("nada depois do @") << "http://joana:segredo@"
+                                      << "" << true << QStringList{"joana", "segredo"};
+    // A '@' anywhere may end credentials: what comes before it is never shown, even what a
+    // browser would take for the host.
+    QTest::newRow("@ no caminho") << "http://proxy.escola:3128/p@outro"
+                                  << "outro" << true << QStringList{};
+    QTest::newRow("@ e / na senha, duas vezes")
+        << "http://joana:se/gredo@x/p@proxy.escola:3128"
+        << "proxy.escola:3128" << true << QStringList{"joana", "se/gredo@x/p"};
 }
 
 void TesteEscolhaProxy::nome_do_endereco() {
     QFETCH(QString, url);
     QFETCH(QString, nome);
-    QCOMPARE(QString::fromStdString(nome_do_proxy(url.toStdString())), nome);
+    QFETCH(bool, credenciais);
+    QFETCH(QStringList, segredos);
+    const QString mostrado = QString::fromStdString(nome_do_proxy(url.toStdString()));
+    // Before any comparison that would print the shown text: no two characters in a row of the
+    // credentials are in it.
+    for (const QString& segredo : segredos) {
+        const qsizetype n = std::min<qsizetype>(2, segredo.size());
+        for (qsizetype i = 0; i + n <= segredo.size(); ++i) {
+            QVERIFY2(!mostrado.contains(segredo.mid(i, n)), "a piece of the credentials is shown");
+        }
+    }
+    QCOMPARE(mostrado, nome);
+    QCOMPARE(tem_credenciais(url.toStdString()), credenciais);
 }
 
 QTEST_GUILESS_MAIN(TesteEscolhaProxy)

@@ -44,45 +44,86 @@ std::vector<std::string_view> itens(std::string_view lista) {
     return r;
 }
 
-// The host and port of an address, without its scheme, path or credentials.
-std::string_view autoridade(std::string_view url) {
+// How an address is read. A load's own address as libcurl and browsers read it: its authority
+// ends at the first '/', '?' or '#'. A proxy's, which someone typed and whose password may hold
+// any of those, so that nothing before its last '@' is ever taken: whatever comes before it may
+// be credentials.
+enum class Leitura { DESTINO, PROXY };
+
+// The parts of an address that may be shown: never its scheme, credentials or path.
+struct Partes {
+    // Whether an '@' set credentials apart.
+    bool credenciais = false;
+    // "[fd00::1]" with its brackets.
+    std::string_view host;
+    // What follows the host's ':', when there is one; not always digits.
+    std::optional<std::string_view> porta;
+};
+
+Partes partes(std::string_view url, Leitura leitura) {
     const std::size_t esquema = url.find("://");
     if (esquema != std::string_view::npos) {
         url.remove_prefix(esquema + 3);
     }
-    url = url.substr(0, url.find_first_of("/?#"));
+    if (leitura == Leitura::DESTINO) {
+        url = url.substr(0, url.find_first_of("/?#"));
+    }
+    Partes r;
     const std::size_t arroba = url.rfind('@');
     if (arroba != std::string_view::npos) {
-        // Credentials in the address are never shown.
+        r.credenciais = true;
         url.remove_prefix(arroba + 1);
     }
-    return url;
+    url = url.substr(0, url.find_first_of("/?#"));
+    const std::size_t fim_do_host =
+        url.starts_with('[') ? std::min(url.find(']'), url.size() - 1) + 1 : url.find(':');
+    r.host = url.substr(0, fim_do_host);
+    url.remove_prefix(r.host.size());
+    if (url.starts_with(':')) {
+        r.porta = url.substr(1);
+    }
+    return r;
 }
 
-// The host of an address, in lower case and without brackets; empty when unreadable.
+// The host of a load's address or of an exception, in lower case and without brackets; empty
+// when unreadable.
 std::string host_do_url(std::string_view url) {
-    url = autoridade(url);
-    if (url.starts_with('[')) {
-        return minusculas(url.substr(1, url.find(']') - 1));
+    std::string_view host = partes(url, Leitura::DESTINO).host;
+    if (host.starts_with('[')) {
+        host.remove_prefix(1);
+        if (host.ends_with(']')) {
+            host.remove_suffix(1);
+        }
     }
-    return minusculas(url.substr(0, url.find(':')));
+    return minusculas(host);
 }
 
-// '*' stands for any run of characters; case is ignored.
+// '*' stands for any run of characters; case is ignored. On a mismatch only the last star seen
+// takes one more character: once a later star is reached, an earlier star's choice can no longer
+// matter. At most the pattern's length times the name's steps, however many stars.
 bool casa(std::string_view padrao, std::string_view texto) {
-    if (padrao.empty()) {
-        return texto.empty();
-    }
-    if (padrao.front() == '*') {
-        for (std::size_t i = 0; i <= texto.size(); ++i) {
-            if (casa(padrao.substr(1), texto.substr(i))) {
-                return true;
-            }
+    std::size_t p = 0;
+    std::size_t t = 0;
+    std::size_t estrela = std::string_view::npos;
+    std::size_t desde = 0;
+    while (t < texto.size()) {
+        if (p < padrao.size() && padrao[p] == '*') {
+            estrela = p++;
+            desde = t;
+        } else if (p < padrao.size() && minuscula(padrao[p]) == minuscula(texto[t])) {
+            ++p;
+            ++t;
+        } else if (estrela != std::string_view::npos) {
+            p = estrela + 1;
+            t = ++desde;
+        } else {
+            return false;
         }
-        return false;
     }
-    return !texto.empty() && minuscula(padrao.front()) == minuscula(texto.front()) &&
-           casa(padrao.substr(1), texto.substr(1));
+    while (p < padrao.size() && padrao[p] == '*') {
+        ++p;
+    }
+    return p == padrao.size();
 }
 
 // The exceptions of Windows' settings: "<local>" is any name without a dot; the others are
@@ -137,10 +178,7 @@ std::string url_do_proxy(std::string proxy) {
     if (proxy.find("://") == std::string::npos) {
         proxy = "http://" + proxy;
     }
-    const std::string nome = nome_do_proxy(proxy);
-    const bool com_porta = nome.starts_with('[') ? nome.find("]:") != std::string::npos
-                                                 : nome.find(':') != std::string::npos;
-    if (!com_porta) {
+    if (!partes(proxy, Leitura::PROXY).porta) {
         while (!proxy.empty() && proxy.back() == '/') {
             proxy.pop_back();
         }
@@ -162,7 +200,20 @@ ProxyEscolhido pela_lista(std::string_view lista, std::string_view excecoes, std
 } // namespace
 
 std::string nome_do_proxy(std::string_view url) {
-    return std::string(autoridade(url));
+    const Partes p = partes(url, Leitura::PROXY);
+    std::string r(p.host);
+    // A port that is no number is no port: nothing more is shown than the host.
+    if (p.porta && !p.porta->empty() && std::all_of(p.porta->begin(), p.porta->end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        })) {
+        r += ':';
+        r += *p.porta;
+    }
+    return r;
+}
+
+bool tem_credenciais(std::string_view url) {
+    return partes(url, Leitura::PROXY).credenciais;
 }
 
 std::optional<ProxyEscolhido> escolher_de_libproxy(const std::vector<std::string>& lista) {

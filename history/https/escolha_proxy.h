@@ -19,8 +19,13 @@ struct ProxyEscolhido {
     bool credenciais_do_sistema = false;
 };
 
-// "10.0.0.1:3128" of "http://10.0.0.1:3128", as the player's messages name a proxy.
+// "10.0.0.1:3128" of "http://ana:segredo@10.0.0.1:3128", as the player's messages name a
+// proxy: its host and port only. Nothing before the address's last '@' is ever part of it,
+// whatever the credentials hold ('/', '?', '#', ':', '@'), so no byte of them can be shown.
 std::string nome_do_proxy(std::string_view url);
+
+// Whether a proxy's address carries credentials, which libcurl then sends to the proxy.
+bool tem_credenciais(std::string_view url);
 
 // The first entry of a list in libproxy's form ("http://h:3128", "socks5://h:1080",
 // "direct://") that libcurl can use; nullopt when the list has none.

@@ -387,7 +387,11 @@ void TesteGravacaoWindows::temporario_preso_na_troca_de_verdade() {
     QVERIFY2(QString::fromStdString(*motivo).startsWith("não foi possível substituir "),
              motivo->c_str());
     QCOMPARE(apoio::ler_arquivo(destino), anterior);
-    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
+    // The new file, held by the other program while the save ended, could not be removed then;
+    // nothing else is left.
+    QStringList resto = apoio::conteudo_da_pasta(pasta.path());
+    resto.removeAll(nome);
+    QCOMPARE(resto, QStringList{"jogos.xlsx"});
 }
 
 namespace {

@@ -80,6 +80,7 @@ std::vector<std::string> ContagemDezenas::cinco_mais(const Parada& parada) {
         }
     }
     std::vector<std::string> frequentes;
+    frequentes.reserve(cinco.size());
     for (const auto& [valor, vezes] : cinco) {
         frequentes.push_back(texto_inteiro(valor));
     }

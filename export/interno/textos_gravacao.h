@@ -116,11 +116,12 @@ inline std::string falhou_no_meio(const std::filesystem::path& destino, std::err
            " falhou no meio: " + descrever_erro(erro) + "; o arquivo pode ter ficado incompleto";
 }
 
+// Where the bets are comes first: a message cut to its limit loses only the end of the cause.
 inline std::string novo_fora_do_lugar(const std::filesystem::path& destino, std::error_code erro,
                                       const std::filesystem::path& guardado) {
-    return "o arquivo novo não pôde tomar o lugar de " + caminho_na_mensagem(destino) + ": " +
-           descrever_erro(erro) + "; os jogos ficaram salvos em " +
-           texto_caminho(guardado.filename()) + ", na mesma pasta";
+    return "os jogos ficaram salvos em " + texto_caminho(guardado.filename()) +
+           ", na mesma pasta de " + caminho_na_mensagem(destino) +
+           ", que não pôde ser substituído: " + descrever_erro(erro);
 }
 
 inline std::string troca_nao_confirmada(const std::filesystem::path& destino,

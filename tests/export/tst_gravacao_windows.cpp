@@ -330,11 +330,10 @@ void TesteGravacaoWindows::novo_fora_do_lugar_fica_guardado() {
     QVERIFY2(motivo, "a save whose new file could not take its name reported success");
     const QString nome = QString::fromStdWString(temporario.filename().wstring());
     const QString texto = QString::fromStdString(*motivo);
-    QVERIFY2(texto.startsWith("o arquivo novo não pôde tomar o lugar de " +
+    QVERIFY2(texto.startsWith("os jogos ficaram salvos em " + nome + ", na mesma pasta de " +
                               QString::fromStdString(
                                   quinzola::interno::caminho_na_mensagem(apoio::caminho(destino))) +
-                              ": ") &&
-                 texto.endsWith("; os jogos ficaram salvos em " + nome + ", na mesma pasta"),
+                              ", que não pôde ser substituído: "),
              motivo->c_str());
     QCOMPARE(apoio::ler_arquivo(pasta.filePath(nome)), QByteArray::fromStdString(novo));
     QCOMPARE(apoio::ler_arquivo(destino), anterior);

@@ -2,6 +2,7 @@
 
 #include "common/liberador.h"
 #include "gravacao_segura.h"
+#include "textos_gravacao.h"
 
 #include <hpdf.h>
 
@@ -56,12 +57,10 @@ using Documento = Posse<std::remove_pointer_t<HPDF_Doc>, HPDF_Free>;
 
 std::string descrever_erro_pdf(HPDF_STATUS codigo, HPDF_STATUS detalhe) {
     if (codigo == HPDF_FAILD_TO_ALLOC_MEM) {
-        return "memória insuficiente para montar o PDF";
+        return interno::textos::PDF_SEM_MEMORIA;
     }
-    char texto[96];
-    std::snprintf(texto, sizeof texto, "falha ao montar o PDF (erro 0x%04X, detalhe %u)",
-                  static_cast<unsigned>(codigo), static_cast<unsigned>(detalhe));
-    return texto;
+    return interno::textos::pdf_nao_montado(static_cast<unsigned>(codigo),
+                                            static_cast<unsigned>(detalhe));
 }
 
 enum class Alinhamento { ESQUERDA, CENTRO };

@@ -4,6 +4,7 @@
 #include "gravacao_segura.h"
 #include "history/xlsx/leitor_xlsx.h"
 #include "planilha_conferida.h"
+#include "textos_gravacao.h"
 
 #include <xlsxwriter.h>
 
@@ -24,10 +25,6 @@ namespace {
 
 constexpr const char* NOME_DA_FOLHA = "Sheet1";
 
-constexpr const char* PASTA_TEMPORARIA_CHEIA =
-    "a pasta de arquivos temporários está cheia; libere espaço no disco e salve de novo";
-constexpr const char* PLANILHA_INCOMPLETA =
-    "a planilha montada na pasta de arquivos temporários saiu incompleta; salve de novo";
 // The most one cell of the sheet takes in the XML the library writes to its temporary files
 // (`<c r="XFD1048576"><v>25</v></c>` and its share of the row's tag), and what the other parts
 // take; an estimate from above of the room the workbook needs there.
@@ -37,25 +34,24 @@ constexpr std::uintmax_t BYTES_DAS_OUTRAS_PARTES = 64 * 1024;
 std::string descrever_erro_planilha(lxw_error erro) {
     switch (erro) {
     case LXW_ERROR_MEMORY_MALLOC_FAILED:
-        return "memória insuficiente para montar a planilha";
+        return interno::textos::PLANILHA_SEM_MEMORIA;
     case LXW_ERROR_CREATING_XLSX_FILE:
-        return "não foi possível abrir o arquivo da planilha para gravação";
+        return interno::textos::PLANILHA_NAO_ABERTA;
     case LXW_ERROR_CREATING_TMPFILE:
     case LXW_ERROR_READING_TMPFILE:
-        return "não foi possível usar a pasta de arquivos temporários do sistema";
+        return interno::textos::PASTA_TEMPORARIA_INUTIL;
     case LXW_ERROR_ZIP_FILE_OPERATION:
     case LXW_ERROR_ZIP_PARAMETER_ERROR:
     case LXW_ERROR_ZIP_BAD_ZIP_FILE:
     case LXW_ERROR_ZIP_INTERNAL_ERROR:
     case LXW_ERROR_ZIP_FILE_ADD:
     case LXW_ERROR_ZIP_CLOSE:
-        return "falha ao compactar a planilha (disco cheio ou arquivo inacessível)";
+        return interno::textos::PLANILHA_NAO_COMPACTADA;
     case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
-        return "os jogos não cabem numa planilha (limite de linhas ou de colunas)";
+        return interno::textos::JOGOS_NAO_CABEM;
     default:
         // The library's own text is English prose: the player gets its code.
-        return "falha ao montar a planilha (código " + std::to_string(static_cast<int>(erro)) +
-               "); salve de novo";
+        return interno::textos::planilha_nao_montada(static_cast<int>(erro));
     }
 }
 
@@ -134,8 +130,7 @@ std::string ler_inteiro(const fs::path& arquivo) {
             return std::move(copia).str();
         }
     }
-    throw ErroGravacao(
-        "não foi possível reler a planilha montada na pasta de arquivos temporários");
+    throw ErroGravacao(interno::textos::PLANILHA_NAO_RELIDA);
 }
 
 // A folder of the system's temporary area that is removed with everything in it.
@@ -235,7 +230,7 @@ std::string montar_planilha(const std::vector<std::vector<int>>& jogos) {
     PastaDeRascunho rascunho;
     if (auto erro = rascunho.criar()) {
         if (erro == std::errc::no_space_on_device) {
-            throw ErroGravacao(PASTA_TEMPORARIA_CHEIA);
+            throw ErroGravacao(interno::textos::PASTA_TEMPORARIA_CHEIA);
         }
         throw ErroGravacao(descrever_erro_planilha(LXW_ERROR_CREATING_TMPFILE) + ": " +
                            interno::descrever_erro(erro));
@@ -247,14 +242,14 @@ std::string montar_planilha(const std::vector<std::vector<int>>& jogos) {
         bytes = ler_inteiro(arquivo);
     } catch (const ErroGravacao&) {
         if (pasta_temporaria_sem_espaco(rascunho.caminho(), jogos)) {
-            throw ErroGravacao(PASTA_TEMPORARIA_CHEIA);
+            throw ErroGravacao(interno::textos::PASTA_TEMPORARIA_CHEIA);
         }
         throw;
     }
     if (!interno::planilha_confere(bytes, jogos)) {
         throw ErroGravacao(pasta_temporaria_sem_espaco(rascunho.caminho(), jogos)
-                               ? PASTA_TEMPORARIA_CHEIA
-                               : PLANILHA_INCOMPLETA);
+                               ? interno::textos::PASTA_TEMPORARIA_CHEIA
+                               : interno::textos::PLANILHA_INCOMPLETA);
     }
     return bytes;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -58,9 +59,20 @@ std::error_code sincronizar(Descritor arquivo);
 
 std::error_code fechar(Descritor arquivo);
 
-// Puts `origem` in the place of `destino` in one step; both are in the same folder.
+// Windows' replace call as substituir makes it, given the target, the new file and the name the
+// earlier file is set aside under: the system's error code after it, 0 when it succeeded. A test
+// gives one that does to the files what the system does on each of its failures.
+using TrocaDoWindows = std::function<unsigned long(const std::filesystem::path& destino,
+                                                   const std::filesystem::path& origem,
+                                                   const std::filesystem::path& reserva)>;
+
+// Puts `origem` in the place of `destino` in one step; both are in the same folder. When it fails,
+// `origem_mantida` says whether `origem` alone now holds the content: the system lost the target's
+// name on the way and `origem` could not take it, so the caller must keep it. `simulada`, when
+// given and not empty, takes the place of Windows' own call (elsewhere it is unused).
 std::error_code substituir(const std::filesystem::path& origem,
-                           const std::filesystem::path& destino);
+                           const std::filesystem::path& destino, bool& origem_mantida,
+                           const TrocaDoWindows* simulada = nullptr);
 
 // Makes the folder's list of names durable, so a replacement survives a power cut.
 std::error_code sincronizar_pasta(const std::filesystem::path& pasta);

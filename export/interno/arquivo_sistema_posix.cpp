@@ -163,7 +163,10 @@ std::error_code fechar(Descritor arquivo) {
     return {};
 }
 
-std::error_code substituir(const fs::path& origem, const fs::path& destino) {
+std::error_code substituir(const fs::path& origem, const fs::path& destino, bool& origem_mantida,
+                           const TrocaDoWindows*) {
+    // A failed rename changes neither name.
+    origem_mantida = false;
     return ::rename(origem.c_str(), destino.c_str()) == 0 ? std::error_code{} : erro_do_sistema();
 }
 

@@ -67,6 +67,32 @@ bool aberto_sem_partilha(const fs::path& caminho) {
     return false;
 }
 
+// The system's own replace: its error code after it, 0 when it succeeded.
+DWORD trocar_no_sistema(const fs::path& destino, const fs::path& origem, const fs::path& reserva) {
+    return ::ReplaceFileW(destino.c_str(), origem.c_str(), reserva.c_str(), 0, nullptr, nullptr)
+               ? 0
+               : ::GetLastError();
+}
+
+bool existe(const fs::path& caminho) {
+    return ::GetFileAttributesW(caminho.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// `origem` takes the name `destino`, in place of any file there; returns once the new name is on
+// the disk.
+bool mover(const fs::path& origem, const fs::path& destino) {
+    return ::MoveFileExW(origem.c_str(), destino.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// The earlier file set aside, removed once a file holds the target's name again. Failing that, it
+// lingers as a copy of the earlier content, which loses nothing.
+void remover_reserva(const fs::path& reserva, const fs::path& destino) {
+    if (existe(reserva) && existe(destino)) {
+        (void)::DeleteFileW(reserva.c_str());
+    }
+}
+
 // The attributes a user gives a file that its replacement keeps.
 constexpr DWORD ATRIBUTOS_MANTIDOS =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -183,7 +209,9 @@ std::error_code fechar(Descritor arquivo) {
     return ::_close(arquivo) == 0 ? std::error_code{} : erro_do_sistema();
 }
 
-std::error_code substituir(const fs::path& origem, const fs::path& destino) {
+std::error_code substituir(const fs::path& origem, const fs::path& destino, bool& origem_mantida,
+                           const TrocaDoWindows* simulada) {
+    origem_mantida = false;
     // An earlier file is replaced as Windows editors replace one: the new file takes over its
     // access list, attributes and creation time (the list and attributes it was also made with,
     // for systems whose ReplaceFileW keeps less, as Wine's). No flag lets a failure to carry
@@ -193,27 +221,48 @@ std::error_code substituir(const fs::path& origem, const fs::path& destino) {
     if (aberto_sem_partilha(destino)) {
         return std::make_error_code(std::errc::device_or_resource_busy);
     }
-    if (::ReplaceFileW(destino.c_str(), origem.c_str(), nullptr, 0, nullptr, nullptr)) {
+    // The earlier file is set aside under a name of the save's own while the new one takes its
+    // place: whichever step fails, the system then knows where it is.
+    const fs::path reserva = fs::path(origem) += L".anterior";
+    const DWORD erro = simulada && *simulada
+                           ? static_cast<DWORD>((*simulada)(destino, origem, reserva))
+                           : trocar_no_sistema(destino, origem, reserva);
+    if (erro == 0) {
+        remover_reserva(reserva, destino);
         return {};
     }
-    const DWORD erro = ::GetLastError();
     // The earlier file could not be set aside: held open by another program that does not share
     // it (Excel with the workbook open), or not this user's to delete, which a write in place may
-    // get round.
+    // get round. Both files keep their names.
     if (erro == ERROR_UNABLE_TO_REMOVE_REPLACED) {
+        remover_reserva(reserva, destino);
         return aberto_sem_partilha(destino)
                    ? std::make_error_code(std::errc::device_or_resource_busy)
                    : std::make_error_code(std::errc::permission_denied);
     }
     // No earlier file (or it went meanwhile): a plain move, which returns only once the new
-    // name is on the disk. The same when the earlier file was already set aside under another
-    // name and only the last step failed, so the target name is not left empty.
-    if (erro == ERROR_FILE_NOT_FOUND || erro == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-        return ::MoveFileExW(origem.c_str(), destino.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-                   ? std::error_code{}
-                   : erro_do_windows();
+    // name is on the disk.
+    if (erro == ERROR_FILE_NOT_FOUND && !existe(reserva)) {
+        return mover(origem, destino) ? std::error_code{} : erro_do_windows();
     }
+    // The new file could not take the name (1176), or could not once the earlier file was set
+    // aside (1177), or the target's name is empty after some other failure: the new file is
+    // moved into place, never removed with the earlier one gone.
+    if (erro == ERROR_UNABLE_TO_MOVE_REPLACEMENT || erro == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 ||
+        !existe(destino)) {
+        if (!mover(origem, destino)) {
+            const auto erro_movendo = erro_do_windows();
+            // The earlier file back at its name if it can be; the new one stays for the player.
+            if (!existe(destino) && existe(reserva)) {
+                (void)mover(reserva, destino);
+            }
+            origem_mantida = true;
+            return erro_movendo;
+        }
+        remover_reserva(reserva, destino);
+        return {};
+    }
+    remover_reserva(reserva, destino);
     return erro_do_windows(erro);
 }
 

@@ -3,6 +3,7 @@
 #include "arquivo_sistema.h"
 #include "common/texto.h"
 #include "export/exportar.h"
+#include "textos_gravacao.h"
 
 #include <chrono>
 #include <cstdint>
@@ -17,9 +18,6 @@ namespace {
 
 constexpr int TENTATIVAS_DE_NOME = 100;
 
-// What a file held open by another program says (on Windows, one that does not share it).
-constexpr const char* TEXTO_ARQUIVO_ABERTO =
-    "o arquivo está aberto em outro programa (o Excel, por exemplo); feche-o e salve de novo";
 constexpr int MAXIMO_DE_LIGACOES = 40; // as the system itself allows
 
 [[noreturn]] void falhar(const std::string& motivo) {
@@ -60,19 +58,19 @@ void remover_silenciosamente(const fs::path& caminho) {
 // The folder the file goes to, once the target is one a save may replace.
 fs::path verificar_destino(const fs::path& destino) {
     if (destino.empty() || !destino.has_filename()) {
-        falhar("nenhum nome de arquivo foi indicado");
+        falhar(textos::SEM_NOME);
     }
     std::error_code erro;
     auto estado = fs::status(destino, erro);
     if (fs::is_directory(estado)) {
-        falhar("o destino é uma pasta: " + caminho_na_mensagem(destino));
+        falhar(textos::destino_pasta(destino));
     }
     if (fs::exists(estado) && !fs::is_regular_file(estado)) {
-        falhar("o destino não é um arquivo comum: " + caminho_na_mensagem(destino));
+        falhar(textos::destino_incomum(destino));
     }
     // A file protected against writing stays as it is, whichever format replaces it.
     if (fs::exists(estado) && !sistema::pode_gravar(destino)) {
-        falhar("o arquivo " + caminho_na_mensagem(destino) + " está protegido contra gravação");
+        falhar(textos::protegido(destino));
     }
     fs::path pasta = destino.parent_path();
     if (pasta.empty()) {
@@ -80,10 +78,10 @@ fs::path verificar_destino(const fs::path& destino) {
     }
     auto estado_pasta = fs::status(pasta, erro);
     if (!fs::exists(estado_pasta)) {
-        falhar("a pasta " + caminho_na_mensagem(pasta) + " não existe");
+        falhar(textos::pasta_inexistente(pasta));
     }
     if (!fs::is_directory(estado_pasta)) {
-        falhar(caminho_na_mensagem(pasta) + " não é uma pasta");
+        falhar(textos::nao_e_pasta(pasta));
     }
     return pasta;
 }
@@ -98,8 +96,7 @@ fs::path seguir_ligacoes(const fs::path& destino) {
             return alvo;
         }
         if (erro) {
-            falhar("não foi possível examinar " + caminho_na_mensagem(alvo) + ": " +
-                   descrever_erro(erro));
+            falhar(textos::nao_examinado(alvo, erro));
         }
         if (!fs::is_symlink(estado)) {
             return alvo;
@@ -107,20 +104,17 @@ fs::path seguir_ligacoes(const fs::path& destino) {
         // The save resolves links itself, so the system's own guard never sees them: another
         // user's link planted in a shared folder would send the save to a file of the player's.
         if (!sistema::ligacao_seguivel(alvo)) {
-            falhar("a ligação " + caminho_na_mensagem(alvo) +
-                   " numa pasta compartilhada é de outro usuário e não foi seguida; salve com "
-                   "outro nome ou em outra pasta");
+            falhar(textos::ligacao_alheia(alvo));
         }
         auto apontado = fs::read_symlink(alvo, erro);
         if (erro) {
-            falhar("não foi possível ler a ligação " + caminho_na_mensagem(alvo) + ": " +
-                   descrever_erro(erro));
+            falhar(textos::ligacao_ilegivel(alvo, erro));
         }
         // A relative link is read from the link's own folder.
         alvo = apontado.is_absolute() ? apontado : alvo.parent_path() / apontado;
     }
-    falhar("a ligação " + caminho_na_mensagem(destino) + ": " +
-           descrever_erro(std::make_error_code(std::errc::too_many_symbolic_link_levels)));
+    falhar(textos::ligacao_em_ciclo(
+        destino, std::make_error_code(std::errc::too_many_symbolic_link_levels)));
 }
 
 class Etapas {
@@ -139,6 +133,11 @@ public:
             }
         }
         return acao();
+    }
+
+    // Windows' replace call as a test gives it, if it does.
+    const sistema::TrocaDoWindows* troca_simulada() const {
+        return observador_ ? &observador_->troca_do_windows : nullptr;
     }
 
 private:
@@ -220,23 +219,18 @@ void gravar_no_lugar(const fs::path& destino, const fs::path& alvo, std::string_
         })) {
         // The file itself held by another program is what the player can act on.
         if (erro_abertura == std::errc::device_or_resource_busy) {
-            falhar("não foi possível gravar " + caminho_na_mensagem(destino) + ": " +
-                   descrever_erro(erro_abertura));
+            falhar(textos::nao_gravado(destino, erro_abertura));
         }
         if (recusada == Recusa::SUBSTITUICAO) {
-            falhar("não foi possível substituir " + caminho_na_mensagem(destino) +
-                   " nem gravar nele: " + descrever_erro(erro_recusa));
+            falhar(textos::nem_substituido_nem_gravado(destino, erro_recusa));
         }
-        falhar("não foi possível gravar na pasta " + caminho_na_mensagem(alvo.parent_path()) +
-               " nem no arquivo " + caminho_na_mensagem(destino) + ": " +
-               descrever_erro(erro_recusa));
+        falhar(textos::nem_pasta_nem_arquivo(alvo.parent_path(), destino, erro_recusa));
     }
     // Until the first byte goes out the file is intact; afterwards a failure may leave it mixed.
     if (auto erro = passos.executar(EtapaGravacao::RESERVAR_ESPACO, alvo, [&] {
             return sistema::reservar_espaco(arquivo.descritor(), conteudo.size());
         })) {
-        falhar("não foi possível gravar " + caminho_na_mensagem(destino) + ": " +
-               descrever_erro(erro) + "; o arquivo não foi alterado");
+        falhar(textos::sem_espaco_reservado(destino, erro));
     }
     std::error_code erro = passos.executar(EtapaGravacao::GRAVAR, alvo, [&] {
         return sistema::gravar_tudo(arquivo.descritor(), conteudo);
@@ -248,101 +242,47 @@ void gravar_no_lugar(const fs::path& destino, const fs::path& alvo, std::string_
     }
     erro = sincronizar_e_fechar(passos, alvo, arquivo.soltar(), erro);
     if (erro) {
-        falhar("a gravação de " + caminho_na_mensagem(destino) + " falhou no meio: " +
-               descrever_erro(erro) + "; o arquivo pode ter ficado incompleto");
+        falhar(textos::falhou_no_meio(destino, erro));
     }
 }
 
-} // namespace
-
-std::string texto_caminho(const fs::path& caminho) {
-    try {
-        auto utf8 = caminho.u8string();
-        return std::string(utf8.begin(), utf8.end());
-    } catch (...) {
-        return "(caminho ilegível)";
+// The earlier file's owners and rights, for its replacement to keep.
+sistema::DonoEModo ler_anterior(const fs::path& destino, const fs::path& alvo) {
+    std::error_code erro;
+    auto anterior = sistema::ler_dono_e_modo(alvo, erro);
+    if (erro) {
+        falhar(textos::nao_examinado(destino, erro));
     }
+    return anterior;
 }
 
-std::string caminho_na_mensagem(const fs::path& caminho) {
-    return trecho_no_meio(texto_caminho(caminho), MAX_CAMINHO_NA_MENSAGEM);
-}
-
-std::string descrever_erro(std::error_code erro) {
-    using std::errc;
-    constexpr const char* PERMISSAO_NEGADA = "permissão negada";
-    constexpr const char* ABERTOS_DEMAIS = "há arquivos abertos demais";
-    struct Descricao {
-        errc codigo;
-        const char* texto;
-    };
-    static constexpr Descricao DESCRICOES[] = {
-        {errc::permission_denied, PERMISSAO_NEGADA},
-        {errc::operation_not_permitted, PERMISSAO_NEGADA},
-        {errc::no_such_file_or_directory, "a pasta não existe"},
-        {errc::not_a_directory, "parte do caminho não é uma pasta"},
-        {errc::is_a_directory, "o destino é uma pasta"},
-        {errc::no_space_on_device, "não há espaço livre no disco"},
-        {errc::read_only_file_system, "o disco só permite leitura"},
-        {errc::filename_too_long, "o nome do arquivo é longo demais"},
-        {errc::device_or_resource_busy, TEXTO_ARQUIVO_ABERTO},
-        {errc::text_file_busy, TEXTO_ARQUIVO_ABERTO},
-        {errc::too_many_files_open, ABERTOS_DEMAIS},
-        {errc::too_many_files_open_in_system, ABERTOS_DEMAIS},
-        {errc::io_error, "erro de leitura ou gravação no disco"},
-        {errc::not_enough_memory, "memória insuficiente"},
-        {errc::too_many_symbolic_link_levels, "ligações simbólicas em excesso ou em ciclo"},
-        {errc::cross_device_link, "o arquivo temporário ficou em outro disco"},
-    };
-    for (const auto& d : DESCRICOES) {
-        if (erro == d.codigo) {
-            return d.texto;
-        }
-    }
-    // The system's own text is English prose; the player gets its code to quote.
-    return "erro do sistema (código " + std::to_string(erro.value()) +
-           "); tente salvar de novo ou em outra pasta";
-}
-
-void gravar_substituindo(const fs::path& destino, std::string_view conteudo,
-                         const ObservadorGravacao* observador) {
-    const Etapas passos(observador);
-    // Saving through a link updates the file it names and keeps the link.
-    const fs::path alvo = seguir_ligacoes(destino);
-    const fs::path pasta = verificar_destino(alvo);
-    std::error_code erro_leitura;
-    const auto anterior = sistema::ler_dono_e_modo(alvo, erro_leitura);
-    if (erro_leitura) {
-        falhar("não foi possível examinar " + caminho_na_mensagem(destino) + ": " +
-               descrever_erro(erro_leitura));
-    }
-
-    // Declared in this order, so the descriptor is closed before the file is removed.
-    Temporario temporario;
-    ArquivoAberto arquivo;
-    std::error_code erro_criacao;
-    for (int tentativa = 0; tentativa < TENTATIVAS_DE_NOME && !arquivo.aberto(); ++tentativa) {
+// Opens a new file beside the target under a name no one holds; when none could be made, the
+// error of the last try.
+std::error_code criar_temporario(const Etapas& passos, const fs::path& pasta,
+                                 const sistema::DonoEModo& anterior, Temporario& temporario,
+                                 ArquivoAberto& arquivo) {
+    std::error_code erro;
+    for (int tentativa = 0; tentativa < TENTATIVAS_DE_NOME; ++tentativa) {
         auto candidato = nome_temporario(pasta);
-        erro_criacao = passos.executar(EtapaGravacao::CRIAR_TEMPORARIO, candidato, [&] {
+        erro = passos.executar(EtapaGravacao::CRIAR_TEMPORARIO, candidato, [&] {
             return sistema::criar_exclusivo(candidato, anterior, arquivo.descritor());
         });
-        if (!erro_criacao) {
+        if (!erro) {
             temporario.tomar(std::move(candidato));
-        } else if (erro_criacao != std::errc::file_exists) {
+            return {};
+        }
+        if (erro != std::errc::file_exists) {
             break;
         }
     }
-    if (!arquivo.aberto()) {
-        if (!anterior.existe || !recusa_de_permissao(erro_criacao)) {
-            falhar("não foi possível criar o arquivo em " + caminho_na_mensagem(pasta) + ": " +
-                   descrever_erro(erro_criacao));
-        }
-        gravar_no_lugar(destino, alvo, conteudo, passos, Recusa::PASTA, erro_criacao);
-        return;
-    }
+    return erro;
+}
 
-    // From here on the new file is reached only through this descriptor, never by its name
-    // again, so a link someone puts at that name cannot send the content elsewhere.
+// The content into the new file, which is from here on reached only through its descriptor, never
+// by its name again, so a link someone puts at that name cannot send the content elsewhere.
+void gravar_temporario(const fs::path& destino, std::string_view conteudo, const Etapas& passos,
+                       const sistema::DonoEModo& anterior, const Temporario& temporario,
+                       ArquivoAberto& arquivo) {
     std::error_code erro =
         passos.executar(EtapaGravacao::AJUSTAR_PERMISSOES, temporario.caminho(), [&] {
             return sistema::ajustar_dono_e_modo(arquivo.descritor(), anterior);
@@ -354,35 +294,123 @@ void gravar_substituindo(const fs::path& destino, std::string_view conteudo,
     // Synced before the rename: otherwise a power cut could leave an empty file in its place.
     erro = sincronizar_e_fechar(passos, temporario.caminho(), arquivo.soltar(), erro);
     if (erro) {
-        falhar("não foi possível gravar " + caminho_na_mensagem(destino) + ": " +
-               descrever_erro(erro));
+        falhar(textos::nao_gravado(destino, erro));
     }
+}
 
-    if (auto erro_troca = passos.executar(EtapaGravacao::SUBSTITUIR, temporario.caminho(), [&] {
-            return sistema::substituir(temporario.caminho(), alvo);
-        })) {
-        temporario.remover();
+// The new file takes the target's name; the refusal when it could not, the new file then gone.
+// Where the system lost the target's name on the way and the new file could not take it either,
+// the new file alone holds the bets: it stays, and the player is told its name.
+std::error_code trocar_pelo_temporario(const fs::path& destino, const fs::path& alvo,
+                                       const Etapas& passos, Temporario& temporario) {
+    bool mantido = false;
+    const auto erro = passos.executar(EtapaGravacao::SUBSTITUIR, temporario.caminho(), [&] {
+        return sistema::substituir(temporario.caminho(), alvo, mantido, passos.troca_simulada());
+    });
+    if (!erro) {
+        temporario.entregue();
+        return {};
+    }
+    if (mantido) {
+        const fs::path guardado = temporario.caminho();
+        temporario.entregue();
+        falhar(textos::novo_fora_do_lugar(destino, erro, guardado));
+    }
+    temporario.remover();
+    return erro;
+}
+
+// The rename made durable: the folder's list of names synced.
+void confirmar_troca(const fs::path& destino, const fs::path& pasta, const Etapas& passos) {
+    const auto erro = passos.executar(EtapaGravacao::SINCRONIZAR_PASTA, pasta,
+                                      [&] { return sistema::sincronizar_pasta(pasta); });
+    // A folder one may write but not list cannot be opened to sync it, and some file systems
+    // cannot sync folders at all; the content itself is on the disk either way.
+    if (erro && erro != std::errc::permission_denied && erro != std::errc::invalid_argument) {
+        falhar(textos::troca_nao_confirmada(destino, erro));
+    }
+}
+
+} // namespace
+
+std::string texto_caminho(const fs::path& caminho) {
+    try {
+        auto utf8 = caminho.u8string();
+        return std::string(utf8.begin(), utf8.end());
+    } catch (...) {
+        return textos::CAMINHO_ILEGIVEL;
+    }
+}
+
+std::string caminho_na_mensagem(const fs::path& caminho) {
+    return trecho_no_meio(texto_caminho(caminho), MAX_CAMINHO_NA_MENSAGEM);
+}
+
+std::string descrever_erro(std::error_code erro) {
+    using std::errc;
+    struct Descricao {
+        errc codigo;
+        const char* texto;
+    };
+    static constexpr Descricao DESCRICOES[] = {
+        {errc::permission_denied, textos::PERMISSAO_NEGADA},
+        {errc::operation_not_permitted, textos::PERMISSAO_NEGADA},
+        {errc::no_such_file_or_directory, textos::PASTA_INEXISTENTE},
+        {errc::not_a_directory, textos::CAMINHO_SEM_PASTA},
+        {errc::is_a_directory, textos::DESTINO_PASTA},
+        {errc::no_space_on_device, textos::DISCO_CHEIO},
+        {errc::read_only_file_system, textos::SO_LEITURA},
+        {errc::filename_too_long, textos::NOME_LONGO},
+        {errc::device_or_resource_busy, textos::ARQUIVO_ABERTO},
+        {errc::text_file_busy, textos::ARQUIVO_ABERTO},
+        {errc::too_many_files_open, textos::ABERTOS_DEMAIS},
+        {errc::too_many_files_open_in_system, textos::ABERTOS_DEMAIS},
+        {errc::io_error, textos::ERRO_DE_DISCO},
+        {errc::not_enough_memory, textos::SEM_MEMORIA},
+        {errc::too_many_symbolic_link_levels, textos::LIGACOES_EM_CICLO},
+        {errc::cross_device_link, textos::OUTRO_DISCO},
+    };
+    for (const auto& d : DESCRICOES) {
+        if (erro == d.codigo) {
+            return d.texto;
+        }
+    }
+    // The system's own text is English prose; the player gets its code to quote.
+    return textos::erro_do_sistema(erro.value());
+}
+
+void gravar_substituindo(const fs::path& destino, std::string_view conteudo,
+                         const ObservadorGravacao* observador) {
+    const Etapas passos(observador);
+    // Saving through a link updates the file it names and keeps the link.
+    const fs::path alvo = seguir_ligacoes(destino);
+    const fs::path pasta = verificar_destino(alvo);
+    const sistema::DonoEModo anterior = ler_anterior(destino, alvo);
+
+    // Declared in this order, so the descriptor is closed before the file is removed.
+    Temporario temporario;
+    ArquivoAberto arquivo;
+    const auto erro_criacao = criar_temporario(passos, pasta, anterior, temporario, arquivo);
+    if (!arquivo.aberto()) {
+        if (!anterior.existe || !recusa_de_permissao(erro_criacao)) {
+            falhar(textos::nao_criado(pasta, erro_criacao));
+        }
+        gravar_no_lugar(destino, alvo, conteudo, passos, Recusa::PASTA, erro_criacao);
+        return;
+    }
+    gravar_temporario(destino, conteudo, passos, anterior, temporario, arquivo);
+
+    if (const auto erro_troca = trocar_pelo_temporario(destino, alvo, passos, temporario)) {
         // In a folder with the sticky bit (such as /tmp) only a file's owner may replace it,
         // though others may write to it: the file is then written in place, as in a locked
         // folder.
         if (!anterior.existe || !recusa_de_permissao(erro_troca)) {
-            falhar("não foi possível substituir " + caminho_na_mensagem(destino) + ": " +
-                   descrever_erro(erro_troca));
+            falhar(textos::nao_substituido(destino, erro_troca));
         }
         gravar_no_lugar(destino, alvo, conteudo, passos, Recusa::SUBSTITUICAO, erro_troca);
         return;
     }
-    temporario.entregue();
-
-    auto erro_pasta = passos.executar(EtapaGravacao::SINCRONIZAR_PASTA, pasta,
-                                      [&] { return sistema::sincronizar_pasta(pasta); });
-    // A folder one may write but not list cannot be opened to sync it, and some file systems
-    // cannot sync folders at all; the content itself is on the disk either way.
-    if (erro_pasta && erro_pasta != std::errc::permission_denied &&
-        erro_pasta != std::errc::invalid_argument) {
-        falhar("o arquivo " + caminho_na_mensagem(destino) +
-               " foi gravado, mas o disco não confirmou a troca: " + descrever_erro(erro_pasta));
-    }
+    confirmar_troca(destino, pasta, passos);
 }
 
 } // namespace quinzola::interno

@@ -32,6 +32,12 @@ enum class EtapaGravacao {
 // taken as that step's own failure (a full disk, a failing device).
 struct ObservadorGravacao {
     std::function<std::error_code(EtapaGravacao, const std::filesystem::path&)> antes_de;
+    // Windows only: answers in place of the system's replace call (see sistema::TrocaDoWindows),
+    // so that each of the system's failures can be given.
+    std::function<unsigned long(const std::filesystem::path& destino,
+                                const std::filesystem::path& origem,
+                                const std::filesystem::path& reserva)>
+        troca_do_windows{};
 };
 
 // Puts `conteudo` at `destino`. A link at `destino` keeps being a link and the file it names (which
@@ -39,9 +45,11 @@ struct ObservadorGravacao {
 // refused, as the system itself would refuse it. The content goes to a new file beside that one,
 // created with the earlier file's permissions or the default for a new file, synced to the disk,
 // and then renamed over it; the folder is synced after the rename. A failure removes the new file
-// and leaves an earlier file untouched. Only when the folder refuses new files, or lets only the
-// file's owner replace it (a sticky folder, as /tmp), but the file itself may be written is the
-// file overwritten in place. Throws ErroGravacao with a readable reason on failure.
+// and leaves an earlier file untouched, except where the system lost the target's name on the way
+// and the new file could not take it: the new file is then kept, and the message names it. Only
+// when the folder refuses new files, or lets only the file's owner replace it (a sticky folder, as
+// /tmp), but the file itself may be written is the file overwritten in place. Throws ErroGravacao
+// with a readable reason on failure.
 void gravar_substituindo(const std::filesystem::path& destino, std::string_view conteudo,
                          const ObservadorGravacao* observador = nullptr);
 

@@ -11,6 +11,7 @@
 #include "xlsx_pacote.h"
 #include "xlsx_relacoes.h"
 #include "xlsx_tabela.h"
+#include "xlsx_textos.h"
 
 #include <cmath>
 #include <new>
@@ -37,7 +38,7 @@ TabelaHistorico ler(std::string_view bytes, std::string* dono, std::size_t max_p
             }
             auto folha = pacote.ler(partes.folha, max_parte, parada);
             if (!folha) {
-                xlsx::invalida("parte ausente: " + trecho(partes.folha, xlsx::MAX_CITACAO));
+                xlsx::invalida(xlsx::textos::parte_ausente(partes.folha));
             }
             texto_folha = std::move(*folha);
             nome_folha = std::move(partes.folha);

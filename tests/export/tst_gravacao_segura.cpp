@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -251,18 +253,43 @@ extern "C" int __wrap_fdatasync(int descritor) {
     return resultado;
 }
 
+// When not zero, what every fallocate answers instead of reserving, as a file system without it
+// (or a full disk) would.
+std::atomic<int> erro_de_fallocate{0};
+
 // Noted when asked, whether or not the file system can reserve ahead.
 extern "C" int __wrap_fallocate(int descritor, int modo, off_t inicio, off_t tamanho) {
     anotar_no_diario(QString("reservados %1 bytes: ").arg(tamanho) +
                      caminho_do_descritor(descritor));
+    if (const int erro = erro_de_fallocate.load()) {
+        errno = erro;
+        return -1;
+    }
     return __real_fallocate(descritor, modo, inicio, tamanho);
 }
 
 extern "C" int __wrap_fallocate64(int descritor, int modo, off64_t inicio, off64_t tamanho) {
     anotar_no_diario(QString("reservados %1 bytes: ").arg(tamanho) +
                      caminho_do_descritor(descritor));
+    if (const int erro = erro_de_fallocate.load()) {
+        errno = erro;
+        return -1;
+    }
     return __real_fallocate64(descritor, modo, inicio, tamanho);
 }
+
+namespace {
+
+// Makes fallocate answer `erro` while it lives.
+class FallocateFalhando {
+public:
+    explicit FallocateFalhando(int erro) { erro_de_fallocate = erro; }
+    ~FallocateFalhando() { erro_de_fallocate = 0; }
+    FallocateFalhando(const FallocateFalhando&) = delete;
+    FallocateFalhando& operator=(const FallocateFalhando&) = delete;
+};
+
+} // namespace
 #endif
 
 class TesteGravacaoSegura : public QObject {
@@ -305,6 +332,12 @@ private slots:
     void ligacao_posta_antes_de_gravar_no_lugar();
     void falha_ao_gravar_no_lugar_data();
     void falha_ao_gravar_no_lugar();
+    void reserva_de_espaco_pelo_sistema_data();
+    void reserva_de_espaco_pelo_sistema();
+    void aberto_em_outro_programa_ao_gravar_no_lugar_data();
+    void aberto_em_outro_programa_ao_gravar_no_lugar();
+    void nome_sem_pasta_vai_para_a_pasta_atual_data();
+    void nome_sem_pasta_vai_para_a_pasta_atual();
 
     void arquivo_protegido_fica_como_estava_data();
     void arquivo_protegido_fica_como_estava();
@@ -1070,6 +1103,126 @@ void TesteGravacaoSegura::falha_ao_gravar_no_lugar() {
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
 }
 
+void TesteGravacaoSegura::reserva_de_espaco_pelo_sistema_data() {
+    QTest::addColumn<int>("erro");
+    QTest::addColumn<QString>("motivo_esperado"); // empty: the save goes through
+    // File systems that cannot reserve ahead say so in one of these ways; the write itself then
+    // tells whether the room is there.
+    QTest::newRow("sem suporte (EOPNOTSUPP)") << int(EOPNOTSUPP) << "";
+    QTest::newRow("chamada ausente (ENOSYS)") << int(ENOSYS) << "";
+    QTest::newRow("modo recusado (EINVAL)") << int(EINVAL) << "";
+    QTest::newRow("disco cheio (ENOSPC)")
+        << int(ENOSPC) << "não há espaço livre no disco; o arquivo não foi alterado";
+}
+
+// The system's own fallocate answers, not an observer's: a file written in place on a file system
+// without reservation is still written.
+void TesteGravacaoSegura::reserva_de_espaco_pelo_sistema() {
+    QFETCH(int, erro);
+    QFETCH(QString, motivo_esperado);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.pdf");
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    const ObservadorGravacao observador{
+        [](EtapaGravacao etapa, const fs::path&) -> std::error_code {
+            return etapa == EtapaGravacao::CRIAR_TEMPORARIO
+                       ? std::make_error_code(std::errc::permission_denied)
+                       : std::error_code{};
+        }};
+    QStringList visto;
+    std::optional<std::string> motivo;
+    {
+        const Diario ouvir(visto);
+        const FallocateFalhando falhando(erro);
+        motivo = apoio::falha_de(
+            [&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
+    }
+    // The reservation was asked, and answered with the error.
+    QVERIFY2(visto.join("; ").contains("reservados"), qPrintable(visto.join("; ")));
+    if (motivo_esperado.isEmpty()) {
+        QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+        QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+    } else {
+        QVERIFY(motivo);
+        QVERIFY2(texto(motivo).endsWith(motivo_esperado), motivo->c_str());
+        QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    }
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
+}
+
+void TesteGravacaoSegura::aberto_em_outro_programa_ao_gravar_no_lugar_data() {
+    QTest::addColumn<EtapaGravacao>("recusada");
+    QTest::newRow("a pasta recusa arquivos novos") << EtapaGravacao::CRIAR_TEMPORARIO;
+    QTest::newRow("a substituição é recusada") << EtapaGravacao::SUBSTITUIR;
+}
+
+void TesteGravacaoSegura::aberto_em_outro_programa_ao_gravar_no_lugar() {
+    // The save falls back to writing in place and the file is held by another program: that is
+    // what the player can act on, not the refusal that came before it.
+    QFETCH(EtapaGravacao, recusada);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.xlsx");
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    const ObservadorGravacao observador{
+        [recusada](EtapaGravacao etapa, const fs::path&) -> std::error_code {
+            if (etapa == recusada) {
+                return std::make_error_code(std::errc::permission_denied);
+            }
+            return etapa == EtapaGravacao::ABRIR_NO_LUGAR
+                       ? std::make_error_code(std::errc::device_or_resource_busy)
+                       : std::error_code{};
+        }};
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
+    QVERIFY(motivo);
+    QCOMPARE(texto(motivo), "não foi possível gravar " + destino +
+                                ": o arquivo está aberto em outro programa (o Excel, por "
+                                "exemplo); feche-o e salve de novo");
+    QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
+}
+
+void TesteGravacaoSegura::nome_sem_pasta_vai_para_a_pasta_atual_data() {
+    QTest::addColumn<QString>("formato");
+    QTest::addColumn<bool>("com_anterior");
+    QTest::addColumn<bool>("por_ligacao");
+    QTest::addRow("xlsx, arquivo novo") << "xlsx" << false << false;
+    QTest::addRow("pdf, sobre arquivo") << "pdf" << true << false;
+    QTest::addRow("pdf, ligação sem pasta") << "pdf" << true << true;
+}
+
+void TesteGravacaoSegura::nome_sem_pasta_vai_para_a_pasta_atual() {
+    // A bare name, as a command line gives it: the file goes to the current folder.
+    QFETCH(QString, formato);
+    QFETCH(bool, com_anterior);
+    QFETCH(bool, por_ligacao);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString nome = "jogos." + formato;
+    const QString alvo = por_ligacao ? "dados." + formato : nome;
+    if (com_anterior) {
+        QVERIFY(apoio::gravar_arquivo(pasta.filePath(alvo), anterior));
+    }
+    if (por_ligacao) {
+        // A link named without a folder, naming its file without one either.
+        QVERIFY(QFile::link(alvo, pasta.filePath(nome)));
+    }
+    const QString antes = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(pasta.path()));
+    const auto motivo = salvar(formato, fs::path(nome.toStdString()));
+    QVERIFY(QDir::setCurrent(antes));
+    QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+    QVERIFY(apoio::ler_arquivo(pasta.filePath(alvo)).startsWith(inicio_do_formato(formato)));
+    QStringList esperado{nome};
+    if (por_ligacao) {
+        esperado = QStringList{alvo, nome};
+        QVERIFY(QFileInfo(pasta.filePath(nome)).isSymLink());
+    }
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), esperado);
+}
+
 void TesteGravacaoSegura::arquivo_protegido_fica_como_estava_data() {
     linhas_por_formato();
 }
@@ -1284,28 +1437,36 @@ void TesteGravacaoSegura::pasta_pegajosa_com_arquivo_alheio() {
 
 void TesteGravacaoSegura::ligacao_alheia_em_pasta_pegajosa_data() {
     QTest::addColumn<QString>("dono_da_ligacao");
+    QTest::addColumn<int>("modo_da_pasta");
     QTest::addColumn<bool>("seguida");
     // The system's own rule: a link in such a folder is followed when it is the user's own or
     // the folder's owner's, and never when it is someone else's.
-    QTest::newRow("de um terceiro") << "terceiro" << false;
-    QTest::newRow("do próprio usuário") << "usuario" << true;
-    QTest::newRow("do dono da pasta") << "root" << true;
+    QTest::newRow("de um terceiro") << "terceiro" << 01777 << false;
+    QTest::newRow("do próprio usuário") << "usuario" << 01777 << true;
+    QTest::newRow("do dono da pasta") << "root" << 01777 << true;
+    // Sticky but writable by its group only, not by everyone: no shared folder, and the system
+    // follows anyone's link there.
+    QTest::newRow("de um terceiro, pasta do grupo") << "terceiro" << 01770 << true;
 }
 
 void TesteGravacaoSegura::ligacao_alheia_em_pasta_pegajosa() {
     QFETCH(QString, dono_da_ligacao);
+    QFETCH(int, modo_da_pasta);
     QFETCH(bool, seguida);
-    // /tmp as it is shared: root's, anyone may write, sticky. The player's own file beside it, and
-    // at the name the player picks in the shared folder, a link to that file.
+    // /tmp as it is shared: root's, anyone may write, sticky (or, for a group's folder, only the
+    // user's group may write). The player's own file beside it, and at the name the player picks
+    // in that folder, a link to that file.
     COMO_USUARIO_COMUM_PREPARANDO(
-        ([dono_da_ligacao](const QString& pasta, unsigned uid, unsigned gid) {
+        ([dono_da_ligacao, modo_da_pasta](const QString& pasta, unsigned uid, unsigned gid) {
             const QString pegajosa = pasta + "/pegajosa";
             const QString meu = pasta + "/meu.pdf";
             const QByteArray ligacao = QFile::encodeName(pegajosa + "/jogos.pdf");
             const unsigned dono = dono_da_ligacao == "usuario" ? uid
                                   : dono_da_ligacao == "root"  ? 0u
                                                                : 4242u;
-            return QDir(pasta).mkdir("pegajosa") && mudar_modo(pegajosa, 01777) &&
+            return QDir(pasta).mkdir("pegajosa") &&
+                   ::chown(QFile::encodeName(pegajosa).constData(), 0, gid) == 0 &&
+                   mudar_modo(pegajosa, static_cast<unsigned>(modo_da_pasta)) &&
                    apoio::gravar_arquivo(meu, anterior) &&
                    ::chown(QFile::encodeName(meu).constData(), uid, gid) == 0 &&
                    ::symlink(QFile::encodeName(meu).constData(), ligacao.constData()) == 0 &&
@@ -1318,7 +1479,11 @@ void TesteGravacaoSegura::ligacao_alheia_em_pasta_pegajosa() {
     }
     const QString meu = preparada + "/meu.pdf";
     const QString destino = preparada + "/pegajosa/jogos.pdf";
-    QCOMPARE(modo_de(preparada + "/pegajosa"), 01777u);
+    QCOMPARE(modo_de(preparada + "/pegajosa"), static_cast<unsigned>(modo_da_pasta));
+    if (seguida) {
+        // The system itself reads through it, as the save then writes through it.
+        QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    }
 
     const auto motivo = salvar("pdf", apoio::caminho(destino));
     if (seguida) {

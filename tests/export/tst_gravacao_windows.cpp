@@ -123,6 +123,10 @@ private slots:
     void arquivo_novo_herda_da_pasta();
     void arquivo_aberto_em_outro_programa_data();
     void arquivo_aberto_em_outro_programa();
+    void troca_que_falha_nunca_perde_os_dois_data();
+    void troca_que_falha_nunca_perde_os_dois();
+    void novo_fora_do_lugar_fica_guardado();
+    void temporario_preso_na_troca_de_verdade();
 };
 
 void TesteGravacaoWindows::lista_de_acesso_mantida() {
@@ -229,6 +233,164 @@ void TesteGravacaoWindows::arquivo_aberto_em_outro_programa() {
         apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo); });
     QVERIFY2(!depois, depois ? depois->c_str() : "");
     QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+}
+
+// What the system's replace call did to the files before it failed with its code, as Microsoft's
+// documentation describes each failure.
+enum class Efeito {
+    NADA,                // both files keep their names
+    REMOVE_O_ANTERIOR,   // the earlier file is gone, the new one keeps its own name
+    ANTERIOR_NA_RESERVA, // the earlier file was set aside under the backup name
+};
+Q_DECLARE_METATYPE(Efeito)
+
+void TesteGravacaoWindows::troca_que_falha_nunca_perde_os_dois_data() {
+    QTest::addColumn<uint>("codigo");
+    QTest::addColumn<Efeito>("efeito");
+    QTest::addColumn<bool>("gravado");
+    QTest::newRow("1176 sem o anterior")
+        << uint(ERROR_UNABLE_TO_MOVE_REPLACEMENT) << Efeito::REMOVE_O_ANTERIOR << true;
+    QTest::newRow("1176, os dois com seus nomes")
+        << uint(ERROR_UNABLE_TO_MOVE_REPLACEMENT) << Efeito::NADA << true;
+    QTest::newRow("1177, o anterior na reserva")
+        << uint(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) << Efeito::ANTERIOR_NA_RESERVA << true;
+    QTest::newRow("outra falha, o anterior sumiu")
+        << uint(ERROR_INVALID_PARAMETER) << Efeito::REMOVE_O_ANTERIOR << true;
+    QTest::newRow("outra falha, o anterior na reserva")
+        << uint(ERROR_INVALID_PARAMETER) << Efeito::ANTERIOR_NA_RESERVA << true;
+    // The target untouched: an ordinary failure, the earlier file as it was.
+    QTest::newRow("outra falha, nada mudou")
+        << uint(ERROR_INVALID_PARAMETER) << Efeito::NADA << false;
+}
+
+void TesteGravacaoWindows::troca_que_falha_nunca_perde_os_dois() {
+    QFETCH(uint, codigo);
+    QFETCH(Efeito, efeito);
+    QFETCH(bool, gravado);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.xlsx");
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+
+    int chamadas = 0;
+    ObservadorGravacao observador;
+    observador.troca_do_windows = [&](const std::filesystem::path& alvo,
+                                      const std::filesystem::path&,
+                                      const std::filesystem::path& reserva) -> unsigned long {
+        ++chamadas;
+        if (efeito == Efeito::REMOVE_O_ANTERIOR) {
+            ::DeleteFileW(alvo.c_str());
+        } else if (efeito == Efeito::ANTERIOR_NA_RESERVA) {
+            ::MoveFileExW(alvo.c_str(), reserva.c_str(), 0);
+        }
+        return codigo;
+    };
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
+    QCOMPARE(chamadas, 1);
+    if (gravado) {
+        QVERIFY2(!motivo, motivo ? motivo->c_str() : "");
+        QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+    } else {
+        QVERIFY(motivo);
+        QVERIFY2(QString::fromStdString(*motivo).startsWith("não foi possível substituir "),
+                 motivo->c_str());
+        QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    }
+    // Neither the new file nor the earlier one set aside is left beside it.
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
+}
+
+void TesteGravacaoWindows::novo_fora_do_lugar_fica_guardado() {
+    // The earlier file set aside (1177), and the new file cannot take the name either, held open
+    // without sharing: the earlier file goes back to its name, and the new one stays, named in
+    // the message, so neither the bets nor the earlier file are lost.
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.xlsx");
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+
+    HANDLE preso = INVALID_HANDLE_VALUE;
+    std::filesystem::path temporario;
+    ObservadorGravacao observador;
+    observador.troca_do_windows = [&](const std::filesystem::path& alvo,
+                                      const std::filesystem::path& origem,
+                                      const std::filesystem::path& reserva) -> unsigned long {
+        temporario = origem;
+        ::MoveFileExW(alvo.c_str(), reserva.c_str(), 0);
+        preso = ::CreateFileW(origem.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        return ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+    };
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
+    QVERIFY(preso != INVALID_HANDLE_VALUE);
+    ::CloseHandle(preso);
+
+    QVERIFY2(motivo, "a save whose new file could not take its name reported success");
+    const QString nome = QString::fromStdWString(temporario.filename().wstring());
+    const QString texto = QString::fromStdString(*motivo);
+    QVERIFY2(texto.startsWith("os jogos ficaram salvos em " + nome + ", na mesma pasta de " +
+                              QString::fromStdString(
+                                  quinzola::interno::caminho_na_mensagem(apoio::caminho(destino))) +
+                              ", que não pôde ser substituído: "),
+             motivo->c_str());
+    QCOMPARE(apoio::ler_arquivo(pasta.filePath(nome)), QByteArray::fromStdString(novo));
+    QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    QStringList esperado{"jogos.xlsx", nome};
+    esperado.sort();
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), esperado);
+}
+
+void TesteGravacaoWindows::temporario_preso_na_troca_de_verdade() {
+    // The system's own replace call, with the new file held open by another program that does
+    // not share it (an antivirus, an indexer) just before it takes the target's name.
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.xlsx");
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+
+    QProcess outro;
+    std::filesystem::path temporario;
+    bool segurando = false;
+    ObservadorGravacao observador;
+    observador.antes_de = [&](EtapaGravacao etapa,
+                              const std::filesystem::path& sobre) -> std::error_code {
+        if (etapa == EtapaGravacao::SUBSTITUIR) {
+            temporario = sobre;
+            outro.start(QCoreApplication::applicationFilePath(),
+                        {QString(SEGURAR), QString::fromStdWString(sobre.wstring())});
+            segurando = outro.waitForStarted() && outro.waitForReadyRead(30000) &&
+                        outro.readLine().trimmed() == "segurando";
+        }
+        return {};
+    };
+    const auto motivo =
+        apoio::falha_de([&] { gravar_substituindo(apoio::caminho(destino), novo, &observador); });
+    outro.closeWriteChannel();
+    QVERIFY(outro.waitForFinished(30000));
+    QVERIFY(segurando);
+
+    // However the system answers, the bets are somewhere and the earlier file is not lost. (Wine
+    // refuses at once for the held file, both files keeping their names.)
+    const QString nome = QString::fromStdWString(temporario.filename().wstring());
+    if (!motivo) {
+        QCOMPARE(apoio::ler_arquivo(destino), QByteArray::fromStdString(novo));
+        QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
+        return;
+    }
+    if (QString::fromStdString(*motivo).contains(nome)) {
+        QCOMPARE(apoio::ler_arquivo(pasta.filePath(nome)), QByteArray::fromStdString(novo));
+        return;
+    }
+    QVERIFY2(QString::fromStdString(*motivo).startsWith("não foi possível substituir "),
+             motivo->c_str());
+    QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    // The new file, held by the other program while the save ended, could not be removed then;
+    // nothing else is left.
+    QStringList resto = apoio::conteudo_da_pasta(pasta.path());
+    resto.removeAll(nome);
+    QCOMPARE(resto, QStringList{"jogos.xlsx"});
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <new>
 #include <random>
@@ -227,6 +228,8 @@ private slots:
     void dezenas_frequentes_data();
     void dezenas_frequentes();
     void linhas_mais_curtas_que_as_colunas();
+    void muitas_fora_da_faixa_data();
+    void muitas_fora_da_faixa();
     void resumo_de_250_concursos();
     void carga_com_sucesso();
     void carga_sem_numeros_tem_sucesso();
@@ -244,6 +247,7 @@ private slots:
     void parada_em_cada_etapa();
     void parada_vence_o_desfecho_da_fonte_data();
     void parada_vence_o_desfecho_da_fonte();
+    void parada_depois_do_ultimo_passo_do_resumo();
     void valores_enormes_ficam_como_valores();
 };
 
@@ -268,6 +272,15 @@ void TesteCarga::dezenas_frequentes_data() {
                                            {Celula(), std::string("")}}
                                  << QStringList{};
     QTest::newRow("tabela vazia") << Linhas{} << QStringList{};
+    // 1e999 reads as infinity: no number a player could read, however often it comes.
+    const double infinito = std::numeric_limits<double>::infinity();
+    QTest::newRow("infinitos não contam")
+        << Linhas{{std::string("1e999"), std::string("1e999"), infinito, 7.0},
+                  {std::string("-1e999"), -infinito, infinito, std::string("1e999")}}
+        << QStringList{"7"};
+    QTest::newRow("NaN não conta") << Linhas{{std::numeric_limits<double>::quiet_NaN(), 30.0},
+                                             {std::numeric_limits<double>::quiet_NaN(), Celula()}}
+                                   << QStringList{"30"};
 }
 
 void TesteCarga::dezenas_frequentes() {
@@ -287,6 +300,34 @@ void TesteCarga::linhas_mais_curtas_que_as_colunas() {
     QCOMPARE(
         lista(quinzola::resumir_historico(tabela, quinzola::detectar_colunas(tabela)).frequentes),
         (QStringList{"4", "9"}));
+}
+
+void TesteCarga::muitas_fora_da_faixa_data() {
+    QTest::addColumn<int>("num_linhas");
+    // 15 cells a row, all outside 1..25: the values are sorted in blocks of 65,536 and merged.
+    QTest::newRow("dois blocos") << 5000;
+    QTest::newRow("três blocos, o último sozinho") << 9000;
+    QTest::newRow("quatro blocos, duas rodadas") << 15000;
+}
+
+void TesteCarga::muitas_fora_da_faixa() {
+    // 0 in 8 cells of every row and 30 in 7, one row of 26 in every cell and one of fourteen 7s:
+    // each value counted once over all blocks, never once per block.
+    QFETCH(int, num_linhas);
+    Linhas linhas;
+    for (int r = 0; r < num_linhas; ++r) {
+        std::vector<Celula> linha;
+        for (int c = 0; c < 15; ++c) {
+            linha.emplace_back(r == num_linhas / 2 ? 26.0 : c % 2 == 0 ? 0.0 : 30.0);
+        }
+        linhas.push_back(std::move(linha));
+    }
+    std::vector<Celula> de_sete(15, Celula(7.0));
+    de_sete.back() = Celula();
+    linhas.push_back(std::move(de_sete));
+    const auto tabela = tabela_de_bolas(linhas);
+    const auto resumo = quinzola::resumir_historico(tabela, quinzola::detectar_colunas(tabela));
+    QCOMPARE(lista(resumo.frequentes), (QStringList{"0", "30", "26", "7"}));
 }
 
 void TesteCarga::resumo_de_250_concursos() {
@@ -604,6 +645,35 @@ void TesteCarga::parada_vence_o_desfecho_da_fonte() {
     const auto resultado = quinzola::carregar_dados(fonte, parar.get_token());
     QVERIFY(std::holds_alternative<quinzola::CargaParada>(resultado));
     QCOMPARE(fonte.chamadas, 1);
+}
+
+void TesteCarga::parada_depois_do_ultimo_passo_do_resumo() {
+    // The stop arrives after the summary's own last look at it, as the outcome is being made:
+    // the load still ends as a stop, never as a success the player no longer waits for.
+    const TabelaHistorico tabela = tabela_de_250();
+    int das_etapas = 0;
+    const auto contar = [&](quinzola::EtapaCarga) { ++das_etapas; };
+    const auto colunas = quinzola::detectar_colunas(tabela, quinzola::Parada({}, contar));
+    quinzola::resumir_historico(tabela, colunas, quinzola::Parada({}, contar));
+    QVERIFY(das_etapas > 0);
+
+    // The load looks once before the download, then as its stages do, then once more.
+    std::stop_source parar;
+    int vistas = 0;
+    std::vector<quinzola::EtapaCarga> etapas;
+    const auto ver = [&](quinzola::EtapaCarga etapa) {
+        etapas.push_back(etapa);
+        if (++vistas > 1 + das_etapas) {
+            parar.request_stop();
+        }
+    };
+    FonteFalsa fonte([&] { return tabela; });
+    const auto resultado =
+        quinzola::carregar_dados(fonte, quinzola::Parada(parar.get_token(), ver));
+    QVERIFY2(std::holds_alternative<quinzola::CargaParada>(resultado),
+             std::holds_alternative<CargaSucesso>(resultado) ? "the load succeeded" : "it failed");
+    QCOMPARE(vistas, 2 + das_etapas);
+    QCOMPARE(etapas.back(), quinzola::EtapaCarga::RESUMO);
 }
 
 void TesteCarga::valores_enormes_ficam_como_valores() {

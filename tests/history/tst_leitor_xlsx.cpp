@@ -88,6 +88,8 @@ private slots:
     void cabecalho_numerico();
     void textos_compartilhados_ricos();
     void textos_em_linha();
+    void escapes_em_toda_forma_de_texto_data();
+    void escapes_em_toda_forma_de_texto();
     void booleanos_e_formulas();
     void valores_nao_numericos_viram_texto();
     void celulas_esparsas();
@@ -343,6 +345,49 @@ void TesteLeitorXlsx::textos_em_linha() {
 <row r="3"><c r="A3" t="inlineStr"><is><t xml:space="preserve">  </t></is></c></row>)");
     QCOMPARE(lista(tabela.colunas), QStringList{"Nome"});
     COMPARAR_LINHAS(tabela.linhas, (Linhas{{texto("em partes")}, {texto("  ")}}));
+}
+
+void TesteLeitorXlsx::escapes_em_toda_forma_de_texto_data() {
+    // The same escaped text in each form a cell's text may take: "_x0041_" is A, a pair of
+    // halves is one character, and "_x005F_" keeps an escape-like text as it is.
+    QTest::addColumn<QString>("celula");
+    QTest::addColumn<std::vector<std::string>>("si");
+    const QString escapado = "um_x0041_ e _xD83D__xDD25_ e _x005F_x0042_";
+    const QString compartilhado = R"(<c r="A2" t="s"><v>1</v></c>)";
+    const std::vector<std::string> cabecalho{"<si><t>h</t></si>"};
+    const auto com = [&](const QString& item) {
+        auto si = cabecalho;
+        si.push_back(item.toStdString());
+        return si;
+    };
+    QTest::newRow("compartilhado simples")
+        << compartilhado << com("<si><t>" + escapado + "</t></si>");
+    QTest::newRow("compartilhado em partes")
+        << compartilhado
+        << com("<si><r><t>um_x0041_</t></r><r><rPr><b/></rPr><t> e _xD83D__xDD25_</t></r>"
+               "<r><t> e _x005F_x0042_</t></r></si>");
+    QTest::newRow("compartilhado com fonética")
+        << compartilhado
+        << com("<si><t>" + escapado + "</t><rPh sb=\"0\" eb=\"1\"><t>_x0043_</t></rPh></si>");
+    QTest::newRow("em linha") << R"(<c r="A2" t="inlineStr"><is><t>)" + escapado + "</t></is></c>"
+                              << cabecalho;
+    QTest::newRow("em linha, em partes")
+        << R"(<c r="A2" t="inlineStr"><is><r><t>um_x0041_ e </t></r><r><t>_xD83D__xDD25_</t></r>)"
+           R"(<r><t> e _x005F_x0042_</t></r></is></c>)"
+        << cabecalho;
+    QTest::newRow("fórmula de texto")
+        << R"(<c r="A2" t="str"><v>)" + escapado + "</v></c>" << cabecalho;
+}
+
+void TesteLeitorXlsx::escapes_em_toda_forma_de_texto() {
+    QFETCH(QString, celula);
+    QFETCH(std::vector<std::string>, si);
+    const auto tabela = ler_dados(
+        (R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row><row r="2">)" + celula + "</row>")
+            .toStdString(),
+        si);
+    QCOMPARE(lista(tabela.colunas), QStringList{"h"});
+    COMPARAR_LINHAS(tabela.linhas, (Linhas{{texto("umA e 🔥 e _x0042_")}}));
 }
 
 void TesteLeitorXlsx::booleanos_e_formulas() {

@@ -3,6 +3,7 @@
 #include "history/numeros.h"
 #include "history/xlsx/leitor_xlsx.h"
 #include "xlsx_comum.h"
+#include "xlsx_textos.h"
 
 #include <charconv>
 #include <cmath>
@@ -78,7 +79,7 @@ TextosCompartilhados ler_textos_compartilhados(Parte texto, std::string_view nom
         }
         // The texts come from a part no larger than max_parte; this guards the offsets' width.
         if (textos.dados_.size() > std::numeric_limits<std::uint32_t>::max()) {
-            invalida("textos compartilhados grandes demais");
+            invalida(textos::TEXTOS_GRANDES_DEMAIS);
         }
         textos.fins_.push_back(static_cast<std::uint32_t>(textos.dados_.size()));
     }
@@ -244,7 +245,7 @@ void escrever_valor(const ConteudoCelula& conteudo, const TextosCompartilhados& 
                 ? std::optional<std::size_t>(static_cast<std::size_t>(conteudo.inteiro))
                 : ler_indice(valor, textos.size());
         if (!indice || *indice >= textos.size()) {
-            invalida("índice de texto compartilhado inválido");
+            invalida(textos::INDICE_DE_TEXTO_INVALIDO);
         }
         destino.emplace<std::string>(textos[*indice]);
         return;

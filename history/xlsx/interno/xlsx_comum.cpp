@@ -2,15 +2,15 @@
 
 #include "common/texto.h"
 #include "history/fonte_resultados.h"
+#include "xlsx_textos.h"
 
 #include <algorithm>
 
 namespace quinzola::xlsx {
 
 void invalida(std::string_view detalhe) {
-    constexpr std::string_view PREFIXO = "os dados recebidos não são uma planilha válida (";
-    const std::size_t cabe = MAX_MENSAGEM - contar_caracteres(PREFIXO) - 1;
-    throw ErroFonte(std::string(PREFIXO) + trecho(detalhe, cabe) + ")");
+    const std::size_t cabe = MAX_MENSAGEM - contar_caracteres(textos::PLANILHA_INVALIDA) - 1;
+    throw ErroFonte(std::string(textos::PLANILHA_INVALIDA) + trecho(detalhe, cabe) + ")");
 }
 
 bool iguais_sem_caixa(std::string_view a, std::string_view b) {

@@ -1,6 +1,7 @@
 #include "xlsx_inflar.h"
 
 #include "xlsx_comum.h"
+#include "xlsx_textos.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -14,7 +15,7 @@ namespace quinzola::xlsx {
 namespace {
 
 [[noreturn]] void corrompida(std::string_view nome) {
-    invalida("a parte " + trecho(nome, MAX_CITACAO) + " está corrompida");
+    invalida(textos::parte_corrompida(nome));
 }
 
 // Every writer's stream is at most a stored copy of its bytes (five bytes of header per 64 KB

@@ -1,6 +1,7 @@
 #include "xlsx_pacote.h"
 
 #include "xlsx_comum.h"
+#include "xlsx_textos.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -87,8 +88,7 @@ std::string chave_parte(std::string_view nome) {
 }
 
 [[noreturn]] void grande_demais(std::string_view nome, std::size_t max_parte) {
-    invalida("a parte " + trecho(nome, MAX_CITACAO) + " passa de " + std::to_string(max_parte) +
-             " bytes descomprimida");
+    invalida(textos::parte_grande_demais(nome, max_parte));
 }
 
 bool parece_html(std::string_view bytes) {
@@ -118,15 +118,14 @@ Pacote::Pacote(std::string_view bytes) {
     funcoes_.zerror_file = erro_memoria;
     funcoes_.opaque = &memoria_;
     if (bytes.empty()) {
-        invalida("nenhum dado recebido");
+        invalida(textos::NENHUM_DADO);
     }
     zip_.reset(unzOpen2_64("memoria", &funcoes_));
     if (!zip_) {
         if (parece_html(bytes)) {
-            invalida("recebida uma página HTML");
+            invalida(textos::PAGINA_HTML);
         }
-        invalida(bytes.substr(0, 2) == "PK" ? "arquivo zip incompleto ou corrompido"
-                                            : "não é um arquivo zip");
+        invalida(bytes.substr(0, 2) == "PK" ? textos::ZIP_INCOMPLETO : textos::NAO_E_ZIP);
     }
     listar();
 }
@@ -138,14 +137,14 @@ std::optional<Parte> Pacote::ler(std::string_view nome, std::size_t max_parte,
         return std::nullopt;
     }
     if (unzGoToFilePos64(zip_.get(), &achada->second) != UNZ_OK) {
-        invalida("arquivo zip corrompido");
+        invalida(textos::ZIP_CORROMPIDO);
     }
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(zip_.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-        invalida("arquivo zip corrompido");
+        invalida(textos::ZIP_CORROMPIDO);
     }
     if ((info.flag & 1u) != 0) {
-        invalida("planilha protegida por senha");
+        invalida(textos::PROTEGIDA_POR_SENHA);
     }
     if (info.uncompressed_size > max_parte) {
         grande_demais(nome, max_parte);
@@ -156,13 +155,13 @@ std::optional<Parte> Pacote::ler(std::string_view nome, std::size_t max_parte,
     int nivel = 0;
     if (unzOpenCurrentFile2(zip_.get(), &metodo, &nivel, 1) != UNZ_OK ||
         (metodo != 0 && metodo != Z_DEFLATED)) {
-        invalida("a parte " + trecho(nome, MAX_CITACAO) + " não pode ser lida");
+        invalida(textos::parte_ilegivel(nome));
     }
     const ZPOS64_T inicio = unzGetCurrentFileZStreamPos64(zip_.get());
     unzCloseCurrentFile(zip_.get());
     if (inicio == 0 || inicio > memoria_.tamanho ||
         info.compressed_size > memoria_.tamanho - inicio) {
-        invalida("arquivo zip incompleto ou corrompido");
+        invalida(textos::ZIP_INCOMPLETO);
     }
     EntradaComprimida entrada;
     entrada.nome = nome;
@@ -179,26 +178,26 @@ void Pacote::listar() {
     std::size_t partes = 0;
     while (estado == UNZ_OK) {
         if (++partes > MAX_PARTES_PACOTE) {
-            invalida("arquivo zip com mais de " + std::to_string(MAX_PARTES_PACOTE) + " partes");
+            invalida(textos::partes_demais(MAX_PARTES_PACOTE));
         }
         char nome[1024];
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip_.get(), &info, nome, sizeof nome, nullptr, 0, nullptr, 0) !=
             UNZ_OK) {
-            invalida("arquivo zip corrompido");
+            invalida(textos::ZIP_CORROMPIDO);
         }
         // Names too long for the buffer are no part this reader looks for.
         if (info.size_filename < sizeof nome) {
             unz64_file_pos posicao{};
             if (unzGetFilePos64(zip_.get(), &posicao) != UNZ_OK) {
-                invalida("arquivo zip corrompido");
+                invalida(textos::ZIP_CORROMPIDO);
             }
             entradas_.try_emplace(chave_parte(std::string_view(nome, info.size_filename)), posicao);
         }
         estado = unzGoToNextFile(zip_.get());
     }
     if (estado != UNZ_END_OF_LIST_OF_FILE) {
-        invalida("arquivo zip corrompido");
+        invalida(textos::ZIP_CORROMPIDO);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "xlsx_relacoes.h"
 
 #include "xlsx_comum.h"
+#include "xlsx_textos.h"
 #include "xlsx_xml.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ Relacoes ler_relacoes(Parte texto, std::string_view nome, const Parada& parada) 
         }
         if (xml.nome() == "Relationship") {
             if (++vistas > MAX_PARTES_PACOTE) {
-                invalida("relações demais em " + trecho(nome, MAX_CITACAO));
+                invalida(textos::relacoes_demais(nome));
             }
             const std::string_view* modo = xml.atributo("TargetMode");
             const std::string_view* tipo = xml.atributo("Type");
@@ -191,12 +192,12 @@ PartesDoLivro localizar_partes(Pacote& pacote, std::size_t max_parte, const Para
     }
     auto texto_livro = pacote.ler(parte_livro, max_parte, parada);
     if (!texto_livro) {
-        invalida("parte ausente: " + trecho(parte_livro, MAX_CITACAO));
+        invalida(textos::parte_ausente(parte_livro));
     }
     const std::string parte_relacoes = relacoes_de(parte_livro);
     auto texto_relacoes = pacote.ler(parte_relacoes, max_parte, parada);
     if (!texto_relacoes) {
-        invalida("parte ausente: " + trecho(parte_relacoes, MAX_CITACAO));
+        invalida(textos::parte_ausente(parte_relacoes));
     }
     const auto relacoes = ler_relacoes(std::move(*texto_relacoes), parte_relacoes, parada);
     const std::string pasta_livro = pasta_de(parte_livro);
@@ -205,7 +206,7 @@ PartesDoLivro localizar_partes(Pacote& pacote, std::size_t max_parte, const Para
     partes.folha =
         primeira_folha(std::move(*texto_livro), parte_livro, relacoes, pasta_livro, parada);
     if (partes.folha.empty()) {
-        invalida("nenhuma folha de cálculo no livro");
+        invalida(textos::SEM_FOLHA);
     }
     const Relacao* r = relacao_do_tipo(relacoes, "/sharedStrings");
     partes.textos = r ? resolver_alvo(pasta_livro, r->alvo) : pasta_livro + "sharedStrings.xml";

@@ -2,6 +2,7 @@
 
 #include "history/xlsx/leitor_xlsx.h"
 #include "xlsx_comum.h"
+#include "xlsx_textos.h"
 #include "xlsx_xml.h"
 
 #include <algorithm>
@@ -42,12 +43,12 @@ public:
             if (const std::string_view* r = xml.atributo("r")) {
                 const auto lido = ler_indice(*r, MAX_LINHAS_PLANILHA);
                 if (!lido || *lido == 0) {
-                    invalida("número de linha inválido: \"" + trecho(*r, MAX_CITACAO_CURTA) + "\"");
+                    invalida(textos::linha_invalida(*r));
                 }
                 numero = *lido;
             }
             if (numero > MAX_LINHAS_PLANILHA) {
-                invalida("linhas demais");
+                invalida(textos::LINHAS_DEMAIS);
             }
             linha_anterior = numero;
             ler_linha(xml, linha_destino(numero));
@@ -98,8 +99,7 @@ private:
     // Checked before each growth, so neither the rows nor the width pass the cell limit.
     void verificar_tamanho(std::size_t linhas, std::size_t largura) const {
         if (largura > 0 && linhas > max_celulas_ / largura) {
-            invalida("planilha grande demais: mais de " + std::to_string(max_celulas_) +
-                     " células");
+            invalida(textos::celulas_demais(max_celulas_));
         }
     }
 
@@ -178,10 +178,10 @@ private:
                                         const std::string_view* r) {
         std::size_t coluna = anterior ? *anterior + 1 : 0;
         if (r != nullptr && !coluna_da_referencia(*r, coluna)) {
-            invalida("referência de célula inválida: \"" + trecho(*r, MAX_CITACAO_CURTA) + "\"");
+            invalida(textos::referencia_invalida(*r));
         }
         if (coluna >= MAX_COLUNAS_PLANILHA) {
-            invalida("colunas demais");
+            invalida(textos::COLUNAS_DEMAIS);
         }
         anterior = coluna;
         return coluna;
@@ -215,8 +215,7 @@ private:
                 texto_total_ += texto->size() + CUSTO_BLOCO;
             }
             if (texto_total_ > max_texto_) {
-                invalida("os textos das células passam de " + std::to_string(max_texto_) +
-                         " bytes");
+                invalida(textos::textos_longos_demais(max_texto_));
             }
         }
     }
@@ -242,7 +241,7 @@ TabelaHistorico montar_tabela(Parte texto, std::string_view nome,
     LeitorXml xml(texto, nome, parada, atalhos);
     Evento evento = xml.proximo();
     if (evento != Evento::INICIO || xml.nome() != "worksheet") {
-        invalida("a parte " + trecho(nome, MAX_CITACAO) + " não é uma folha de cálculo");
+        invalida(textos::nao_e_folha(nome));
     }
     MontagemTabela montagem(textos, max_celulas, max_texto, parada);
     bool dados_lidos = false;

@@ -1,6 +1,7 @@
 #include "xlsx_xml.h"
 
 #include "xlsx_comum.h"
+#include "xlsx_textos.h"
 
 #include <cstring>
 
@@ -105,8 +106,7 @@ LeitorXml::LeitorXml(Parte& xml, std::string_view nome_parte, const Parada& para
 }
 
 void LeitorXml::malformado(const char* onde) const {
-    invalida("XML malformado em " + trecho(nome_parte_, MAX_CITACAO) + ", posição " +
-             std::to_string(onde - inicio_));
+    invalida(textos::xml_malformado(nome_parte_, onde - inicio_));
 }
 
 const char* LeitorXml::buscar(std::string_view padrao) const {
@@ -287,7 +287,7 @@ LeitorXml::Evento LeitorXml::etiqueta_de_inicio() {
         ler_atributo(inicio);
     }
     if (pilha_.size() == MAX_PROFUNDIDADE_XML) {
-        invalida("XML aninhado demais em " + trecho(nome_parte_, MAX_CITACAO));
+        invalida(textos::xml_aninhado_demais(nome_parte_));
     }
     pilha_.push_back(nome);
     raiz_vista_ = true;
@@ -319,7 +319,7 @@ void LeitorXml::ler_atributo(const char* etiqueta) {
     }
     p_ = fim_valor + 1;
     if (atributos_.size() == MAX_ATRIBUTOS_XML) {
-        invalida("elemento com atributos demais em " + trecho(nome_parte_, MAX_CITACAO));
+        invalida(textos::atributos_demais(nome_parte_));
     }
     atributos_.emplace_back(nome_atributo, decodificar(valor, fim_valor, true));
 }

@@ -196,7 +196,7 @@ SAIDAS = (K.RETURN_STMT, K.BREAK_STMT, K.CONTINUE_STMT)
 
 
 class Analise:
-    """The candidate mutations of one file: {line: [(operator, column from, to, new text, what)]}."""
+    """The candidate mutations of one file: {line: [(operator, from, to, new text, what)]}."""
 
     def __init__(self, caminho, linhas_alvo, args):
         self.caminho = caminho

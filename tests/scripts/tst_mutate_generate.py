@@ -52,7 +52,8 @@ class Repositorio:
             with open(os.path.join(AQUI, nome), encoding="utf-8") as f:
                 texto = f.read()
             with open(os.path.join(pasta, "common", nome), "w", encoding="utf-8") as f:
-                f.write("".join(l for l in texto.splitlines(True) if not l.rstrip().endswith("// nova")))
+                f.write("".join(l for l in texto.splitlines(True)
+                                if not l.rstrip().endswith("// nova")))
         git(pasta, "add", ".")
         git(pasta, "commit", "-q", "-m", "base")
         for nome in ("amostra.cpp", "amostra.h"):
@@ -109,6 +110,8 @@ class Geracao(unittest.TestCase):
             self.assertNotIn(por, achados, f"{trocar!r} should not become {por!r}")
 
     def test_operadores(self):
+        # The fixture parses whole with the flags given: nothing below hides behind an error.
+        self.assertEqual(self.resumo["parse-errors"], 0)
         self.exige("return a < b; // nova", {"return a <= b; // nova", "return !(a < b); // nova"})
         # An overloaded == (std::string's) is swapped too.
         self.exige("return a == b; // nova", {"return a != b; // nova"})
@@ -125,7 +128,8 @@ class Geracao(unittest.TestCase):
         self.exige('throw std::runtime_error("negativo"); // nova', {"// nova"})
         self.exige("return true; // nova", {"return false; // nova"})
         # A loop made endless would only show as a time-out.
-        self.exige("while (n > 0) { // nova", {"while (n >= 0) { // nova", "while (false) { // nova"},
+        self.exige("while (n > 0) { // nova",
+                   {"while (n >= 0) { // nova", "while (false) { // nova"},
                    {"while (true) { // nova"})
         # The function's last return is its only way out: deleting it is no fault but undefined.
         self.assertEqual(pors(self.todos, "return n; // nova"), set())
@@ -135,8 +139,8 @@ class Geracao(unittest.TestCase):
         self.assertIn("common/amostra.h", {m["arquivo"] for m in self.todos})
 
     def test_menor_que_de_modelo_e_de_texto_fica(self):
-        self.assertEqual(pors(self.todos, "std::vector<std::map<int, std::less<int>>> mapas; // nova"),
-                         set())
+        self.assertEqual(
+            pors(self.todos, "std::vector<std::map<int, std::less<int>>> mapas; // nova"), set())
         self.assertEqual(pors(self.todos, 'const char* texto = "a < b && c >= d"; // nova'), set())
         self.exige("std::array<int, 4> quatro{}; // nova",
                    {"std::array<int, 5> quatro{}; // nova", "std::array<int, 3> quatro{}; // nova"})

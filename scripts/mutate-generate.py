@@ -592,6 +592,10 @@ def main(argv):
     p.add_argument("--jobs", type=int, default=1)
     a = p.parse_args(argv[1:])
     tree = os.path.abspath(a.tree or a.repo)
+    if a.base.startswith("-"):
+        # git would read it as one of its own options.
+        print(f"mutate-generate: '{a.base}' is not a commit", file=sys.stderr)
+        return 2
     if not os.path.exists(os.path.join(a.build, "compile_commands.json")):
         print(f"mutate-generate: no compile_commands.json in {a.build}", file=sys.stderr)
         return 2

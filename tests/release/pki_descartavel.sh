@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A throwaway code-signing setup, made in a folder of the test's own: a certificate authority, a
 # code-signing certificate it issued (in a PKCS#12 file with a passphrase, and as a PEM chain with
 # its key apart, for the token form), a time-stamping authority with its own root, and a local

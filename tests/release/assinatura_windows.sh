@@ -134,6 +134,14 @@ printf 'x' >>"$pasta/alheio/$setup"
 exigir "an installer this tree's recipe did not make is refused before signing" \
     '! "$assinar" "${opcoes[@]}" --pkcs12 "$pasta/pki/assinante.p12" --passphrase-fd 3 "$pasta/alheio" 3< <(echo "$senha") 2>"$pasta/erro" && grep -q "is not this tree" "$pasta/erro" && ! verifica "$pasta/alheio/$setup"'
 
+# Signed, but not what the maintainer named: never published.
+antes="$(soma "$pasta/dist")"
+exigir "time stamps that do not chain to the named time-stamp root publish nothing" \
+    '! "$assinar" --timestamp "$carimbo_url" --ca "$pasta/pki/ca.pem" --tsa-ca "$pasta/pki/outra-ca.pem" --pkcs12 "$pasta/pki/assinante.p12" --passphrase-fd 3 "$pasta/dist" 3< <(echo "$senha") 2>"$pasta/erro" && grep -q "no time stamp that verifies" "$pasta/erro" && [ "$(soma "$pasta/dist")" = "$antes" ]'
+exigir "signatures that do not chain to the named root publish nothing" \
+    '! "$assinar" --timestamp "$carimbo_url" --ca "$pasta/pki/outra-ca.pem" --tsa-ca "$pasta/pki/tsa-ca.pem" --pkcs12 "$pasta/pki/assinante.p12" --passphrase-fd 3 "$pasta/dist" 3< <(echo "$senha") 2>"$pasta/erro" && grep -q "does not verify against" "$pasta/erro" && [ "$(soma "$pasta/dist")" = "$antes" ]'
+rm -f "$pasta/pki/carimbo.log"
+
 # Signed.
 cp "$pasta/dist/SHA256SUMS" "$pasta/somas-antes"
 exigir "signs with the PKCS#12 file, the passphrase read from a descriptor" \
@@ -197,6 +205,34 @@ exigir "a signed zip with a changed file fails the comparison" \
 recusa "a release signed already" "signed already" \
     "$assinar" "${opcoes[@]}" --pkcs12 "$pasta/pki/assinante.p12" --passphrase-fd 3 "$pasta/dist" \
     3< <(echo "$senha")
+
+# The key on a PKCS#11 token (SoftHSM's), named by its URI, its PIN from a descriptor.
+export SOFTHSM2_CONF="$pasta/softhsm2.conf"
+mkdir -p "$pasta/fichas"
+printf 'directories.tokendir = %s\nobjectstore.backend = file\nlog.level = ERROR\n' "$pasta/fichas" >"$SOFTHSM2_CONF"
+pin=246813
+softhsm2-util --init-token --free --label quinzola --so-pin 97531 --pin "$pin" >/dev/null
+openssl pkcs8 -topk8 -nocrypt -in "$pasta/pki/assinante.key" -out "$pasta/assinante.p8"
+softhsm2-util --import "$pasta/assinante.p8" --token quinzola --label assinante --id 01 --pin "$pin" >/dev/null
+rm "$pasta/assinante.p8"
+ficha=(--key 'pkcs11:token=quinzola;object=assinante;type=private'
+    --pkcs11-module /usr/lib/softhsm/libsofthsm2.so --certs "$pasta/pki/assinante-cadeia.pem")
+lancamento "$pasta/ficha"
+mv "$pasta/dist" "$pasta/dist-pkcs12"
+mv "$pasta/ficha" "$pasta/dist"
+recusa "a wrong PIN" "could not sign" \
+    "$assinar" "${opcoes[@]}" "${ficha[@]}" --passphrase-fd 3 "$pasta/dist" 3< <(echo 111111)
+recusa "a token's key without its certificates" "no key" \
+    "$assinar" "${opcoes[@]}" --key 'pkcs11:token=quinzola;object=assinante;type=private' \
+    --pkcs11-module /usr/lib/softhsm/libsofthsm2.so --passphrase-fd 3 "$pasta/dist" 3< <(echo "$pin")
+recusa "a PKCS#12 file and a token at once" "goes alone" \
+    "$assinar" "${opcoes[@]}" "${ficha[@]}" --pkcs12 "$pasta/pki/assinante.p12" --passphrase-fd 3 "$pasta/dist" 3< <(echo "$pin")
+exigir "signs with the token's key" \
+    '"$assinar" "${opcoes[@]}" "${ficha[@]}" --passphrase-fd 3 "$pasta/dist" 3< <(echo "$pin") >/dev/null 2>&1'
+exigir "the token-signed installer verifies against the authority, time-stamped" \
+    'verifica "$pasta/dist/$setup" && grep -q "Timestamp Server Signature verification: ok" "$pasta/verifica.txt" && (cd "$pasta/dist" && sha256sum --check --quiet --strict SHA256SUMS)'
+rm -rf "$pasta/dist"
+mv "$pasta/dist-pkcs12" "$pasta/dist"
 
 # The checksum list's OpenPGP signature covers the signed files.
 gpg --batch --quiet --passphrase '' --quick-generate-key "mantenedor <m@example.org>" ed25519 sign never 2>/dev/null

@@ -70,11 +70,12 @@ CASOS
 
 # What must write nothing.
 recusa() { # recusa DESCRIPTION TEXT COMMAND...
-    local descricao="$1" texto="$2"
+    local descricao="$1" texto="$2" rc=0
     shift 2
     rm -rf "$pasta/recusada"
+    "$@" "$pasta/dist" "$pasta/recusada" >/dev/null 2>"$pasta/erro" || rc=$?
     exigir "$descricao is refused with '$texto', writing nothing" \
-        '! "$@" "$pasta/dist" "$pasta/recusada" 2>"$pasta/erro" && grep -q -- "$texto" "$pasta/erro" && [ ! -e "$pasta/recusada" ]'
+        '[ "$rc" = 1 ] && grep -q -- "$texto" "$pasta/erro" && [ ! -e "$pasta/recusada" ]'
 }
 recusa "no release address" "is not set" env -u QUINZOLA_URL_LANCAMENTO "$gerar"
 recusa "a plain http address" "is not an https address" env QUINZOLA_URL_LANCAMENTO=http://example.org/q "$gerar"

@@ -206,6 +206,28 @@ recusa "a release signed already" "signed already" \
     "$assinar" "${opcoes[@]}" --pkcs12 "$pasta/pki/assinante.p12" --passphrase-fd 3 "$pasta/dist" \
     3< <(echo "$senha")
 
+# The passphrase asked at a terminal: script(1) gives the signing its own, and types the
+# passphrase once the question is on it.
+lancamento "$pasta/terminal"
+printf '#!/bin/sh\nexec "%s" --timestamp "%s" --ca "%s" --tsa-ca "%s" --pkcs12 "%s" "%s"\n' "$assinar" \
+    "$carimbo_url" "$pasta/pki/ca.pem" "$pasta/pki/tsa-ca.pem" "$pasta/pki/assinante.p12" \
+    "$pasta/terminal" >"$pasta/no-terminal.sh"
+mkfifo "$pasta/teclado"
+script -q -e -c "sh '$pasta/no-terminal.sh'" /dev/null <"$pasta/teclado" >"$pasta/tela.txt" 2>&1 &
+terminal_pid=$!
+exec 7>"$pasta/teclado"
+for _ in $(seq 300); do
+    grep -q "Passphrase for" "$pasta/tela.txt" && break
+    sleep 0.1
+done
+printf '%s\n' "$senha" >&7
+exec 7>&-
+terminal_rc=0
+wait "$terminal_pid" || terminal_rc=$?
+exigir "asked at the terminal, the passphrase signs" \
+    '[ "$terminal_rc" = 0 ] && grep -q "Passphrase for $pasta/pki/assinante.p12" "$pasta/tela.txt" && verifica "$pasta/terminal/$setup"'
+exigir "the passphrase typed is not shown" '! grep -qF -- "$senha" "$pasta/tela.txt"'
+
 # The key on a PKCS#11 token (SoftHSM's), named by its URI, its PIN from a descriptor.
 export SOFTHSM2_CONF="$pasta/softhsm2.conf"
 mkdir -p "$pasta/fichas"

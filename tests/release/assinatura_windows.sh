@@ -128,6 +128,10 @@ recusa "no passphrase and no terminal to ask at" "no terminal to ask at" \
 recusa "no key named" "no key" "$assinar" "${opcoes[@]}" "$pasta/dist"
 recusa "no time-stamp server" "no time-stamp server" \
     "$assinar" --pkcs12 "$pasta/pki/assinante.p12" --passphrase-fd 3 "$pasta/dist" 3< <(echo "$senha")
+mkdir -p "$pasta/tmp\"\$(x)"
+recusa "a temporary folder whose path a shell would misread" "cannot quote simply" \
+    env TMPDIR="$pasta/tmp\"\$(x)" "$assinar" "${opcoes[@]}" --pkcs12 "$pasta/pki/assinante.p12" \
+    --passphrase-fd 3 "$pasta/dist" 3< <(echo "$senha")
 cp -r "$pasta/dist" "$pasta/alheio"
 printf 'x' >>"$pasta/alheio/$setup"
 "$raiz/scripts/sha256sums" "$pasta/alheio/$setup"

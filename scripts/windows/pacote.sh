@@ -116,6 +116,20 @@ listas_nsis() {
     done
 }
 
+# instalador FOLDER SETUP LISTS-FOLDER [MAKENSIS-OPTIONS...]: the installer of the package in
+# FOLDER, its file lists written in LISTS-FOLDER. scripts/sign-windows adds the options that take
+# the uninstaller out and put it back signed.
+instalador() {
+    local pasta="$1" setup="$2" listas="$3"
+    shift 3
+    local instalar="$listas/instalar.nsh" desinstalar="$listas/arquivos.nsh"
+    listas_nsis "$pasta" "$instalar" "$desinstalar"
+    makensis -V2 -INPUTCHARSET UTF8 -DVERSAO="$versao_projeto" \
+        -DDIREITOS="$(grep -m1 '^Copyright ' "$raiz/LICENSE")" -DORIGEM="$pasta" \
+        -DARQUIVOS="$instalar" -DLISTA="$desinstalar" -DSAIDA="$setup" "$@" \
+        "$raiz/scripts/windows/quinzola.nsi"
+}
+
 # empacotar LIBRARY...: the zip and the installer, and their lines in dist/SHA256SUMS.
 empacotar() {
     local inicio=$SECONDS nome="quinzola-$versao_projeto-win64"
@@ -126,12 +140,7 @@ empacotar() {
     zip_reproduzivel "$zip" "$pasta"
     log "dist: $zip ($(du -h "$zip" | cut -f1))"
 
-    local instalar="$obra_projeto/pacote/instalar.nsh" desinstalar="$obra_projeto/pacote/arquivos.nsh"
-    listas_nsis "$pasta" "$instalar" "$desinstalar"
-    makensis -V2 -INPUTCHARSET UTF8 -DVERSAO="$versao_projeto" \
-        -DDIREITOS="$(grep -m1 '^Copyright ' "$raiz/LICENSE")" -DORIGEM="$pasta" \
-        -DARQUIVOS="$instalar" -DLISTA="$desinstalar" -DSAIDA="$setup" \
-        "$raiz/scripts/windows/quinzola.nsi"
+    instalador "$pasta" "$setup" "$obra_projeto/pacote"
     log "dist: $setup ($(du -h "$setup" | cut -f1)) in $((SECONDS - inicio)) s"
     "$raiz/scripts/sha256sums" "$zip" "$setup"
 }

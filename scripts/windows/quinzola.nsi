@@ -15,6 +15,16 @@ ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 
+; The uninstaller signed (scripts/sign-windows), so that the Apps & features entry's uninstall has
+; the installer's publisher: -DDESINSTALADOR_SAIDA=<file> copies the uninstaller makensis has
+; just made to that file; -DDESINSTALADOR_ASSINADO=<file> puts that same uninstaller, signed, in
+; its place. Without either, the installer is made as it always was.
+!ifdef DESINSTALADOR_SAIDA
+    !uninstfinalize 'cp -- "%1" "${DESINSTALADOR_SAIDA}"' = 0
+!else ifdef DESINSTALADOR_ASSINADO
+    !uninstfinalize 'cp -- "${DESINSTALADOR_ASSINADO}" "%1"' = 0
+!endif
+
 !define CHAVE_DESINSTALAR "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quinzola"
 !define ERRO_PROGRAMA_ABERTO 32
 

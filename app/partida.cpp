@@ -34,8 +34,9 @@ template <typename Tarefa> std::jthread em_paralelo(Tarefa tarefa) {
 
 Partida::Partida() {
 #if QUINZOLA_FONTCONFIG
-    // Leans on Qt 6.4 (xcb, wayland) drawing text through fontconfig: its configuration and font
-    // caches, read once per process, are read here while Qt connects to the display.
+    // Leans on Qt 6.4 drawing text through fontconfig on xcb and wayland (measured with 6.4.2).
+    // Its configuration and font caches, read once per process, are read here while Qt connects
+    // to the display.
     fontes_ = em_paralelo([] { FcInit(); });
 #endif
 }
@@ -47,11 +48,11 @@ void Partida::preparar(QApplication& app) {
         fontes_.join();
     }
 #if QUINZOLA_DBUS
-    // Leans on Qt 6.4's accessibility bridge (xcb, wayland) connecting to the session bus at the
-    // window's first text and waiting for it there: connected here meanwhile. Only where that
+    // Leans on Qt's accessibility bridge connecting to the session bus at the first text (6.4.2).
+    // It waits for the bus there, on xcb and wayland; connected here meanwhile. Only where that
     // bridge runs, so the first text waits for this very connection and the thread has ended
     // before a window can be closed; elsewhere (offscreen) nothing would use it, and a bus that
-    // never answered would hold the process's exit in Qt's own.
+    // never answered would hold the process's exit in Qt's own, which waits for its bus thread.
     const QString plataforma = QApplication::platformName();
     if (plataforma == u"xcb" || plataforma.startsWith(u"wayland")) {
         barramento_ = em_paralelo([] { QDBusConnection::sessionBus(); });

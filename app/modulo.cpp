@@ -45,7 +45,7 @@ std::filesystem::path caminho_de_confianca(const QString& pasta) {
         return {};
     }
     std::error_code erro;
-    const std::filesystem::path real = std::filesystem::canonical(nativa / modulo::ARQUIVO, erro);
+    std::filesystem::path real = std::filesystem::canonical(nativa / modulo::ARQUIVO, erro);
     if (erro || !std::filesystem::is_regular_file(real, erro)) {
         return {};
     }

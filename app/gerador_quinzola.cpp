@@ -2,7 +2,6 @@
 
 #include "app/doacao.h"
 #include "app/resumo.h"
-#include "app/superficie.h"
 #include "app/textos.h"
 #include "check/conferidor.h"
 #include "common/erro.h"
@@ -109,12 +108,9 @@ GeradorQuinzola::GeradorQuinzola(DependenciasJanela dependencias, QWidget* pai)
     setObjectName("GeradorQuinzola");
     setWindowTitle(textos::TITULO_JANELA);
     resize(LARGURA_JANELA, ALTURA_JANELA);
-    preparo_superficie_ = antecipar_superficie(*this);
     controles_->montar(this);
-    // Asked for last: it has been read on its own thread meanwhile. A missing or unreadable icon
-    // leaves the default one.
-    if (dep_.icone) {
-        const QIcon icone = dep_.icone->icone();
+    if (!dep_.arquivo_icone.isEmpty()) {
+        const QIcon icone(dep_.arquivo_icone);
         if (!icone.isNull() && !icone.availableSizes().isEmpty()) {
             setWindowIcon(icone);
         }
@@ -226,7 +222,7 @@ void GeradorQuinzola::salvar(const QString& sufixo, const QString& confirmacao,
             return;
         }
         if (!dep_.gravador) {
-            throw ErroGravacao(textos::MODULO_EXPORTAR_AUSENTE);
+            throw ErroGravacao(textos::MODULO_AUSENTE);
         }
         // Through UTF-16: a narrow path would lose every letter outside the Windows code page.
         (dep_.gravador.get()->*escrever)(std::filesystem::path(caminho->toStdU16String()),

@@ -3,7 +3,6 @@
 #include "app/carregador_historico.h"
 #include "app/dialogos.h"
 #include "app/estado_janela.h"
-#include "app/icone.h"
 #include "export/gravador.h"
 #include "history/carga.h"
 #include "history/fonte_resultados.h"
@@ -14,7 +13,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace quinzola {
@@ -32,8 +30,8 @@ struct DependenciasJanela {
     // The writers behind the two save buttons.
     std::shared_ptr<Gravador> gravador;
     std::uint64_t semente = 0;
-    // The window's icon, asked for once its controls are made; none leaves the default one.
-    std::shared_ptr<IconeEmLeitura> icone;
+    // The window's icon file; none, or one that cannot be read, leaves the default icon.
+    QString arquivo_icone;
 };
 
 // The one window: one private slot per user action over its state. The loads run in the loader
@@ -82,8 +80,6 @@ private:
                                            const std::vector<std::vector<int>>&));
 
     DependenciasJanela dep_;
-    // Maps the window's surface in while the controls are made (superficie.h).
-    std::jthread preparo_superficie_;
     std::unique_ptr<interno::ControlesJanela> controles_;
     EstadoJanela estado_;
     // Keeps the load workers; declared after everything its outcomes touch, so it is stopped and

@@ -45,19 +45,14 @@ inline constexpr const char* SEM_MEMORIA =
 // A load the system gave no thread to.
 inline constexpr const char* CARGA_NAO_INICIADA =
     "o sistema não permitiu iniciar a carga; feche outros programas e tente de novo";
-// The part of the program that reaches the results service is a file of its own on Debian.
-inline constexpr const char* MODULO_HTTPS_AUSENTE =
-    "a parte do programa que busca os resultados não foi encontrada ou não abriu; reinstale o "
-    "Quinzola e tente de novo";
-inline constexpr const char* MODULO_HTTPS_OUTRA_VERSAO =
-    "a parte do programa que busca os resultados é de outra versão; reinstale o Quinzola e tente "
-    "de novo";
-inline constexpr const char* MODULO_EXPORTAR_AUSENTE =
-    "a parte do programa que grava os arquivos não foi encontrada ou não abriu; reinstale o "
-    "Quinzola e tente de novo";
-inline constexpr const char* MODULO_EXPORTAR_OUTRA_VERSAO =
-    "a parte do programa que grava os arquivos é de outra versão; reinstale o Quinzola e tente de "
-    "novo";
+// The part of the program that fetches the results and writes the files is a file of its own on
+// Debian.
+inline constexpr const char* MODULO_AUSENTE =
+    "a parte do programa que busca os resultados e grava os arquivos não foi encontrada ou não "
+    "abriu; reinstale o Quinzola e tente de novo";
+inline constexpr const char* MODULO_OUTRA_VERSAO =
+    "a parte do programa que busca os resultados e grava os arquivos é de outra versão; reinstale "
+    "o Quinzola e tente de novo";
 inline constexpr const char* SALVO_EXCEL = "Salvo!";
 inline constexpr const char* SALVO_PDF = "PDF Salvo!";
 

@@ -59,7 +59,7 @@ montar_pasta() {
     copiar "$obra_projeto/quinzola.exe" ""
     copiar "$qt/plugins/platforms/qwindows.dll" platforms
     copiar "$qt/plugins/styles/qwindowsvistastyle.dll" styles
-    # The window's icon is read from quinzola.ico.
+    # The window's icon is read from quinzola.ico (the title bar's and the taskbar's sizes).
     copiar "$qt/plugins/imageformats/qico.dll" imageformats
     local dll
     while read -r dll; do copiar "$dll" ""; done < <(cd "$destino_pacote" && dlls_necessarias \
@@ -126,8 +126,8 @@ instalador() {
     listas_nsis "$pasta" "$instalar" "$desinstalar"
     makensis -V2 -INPUTCHARSET UTF8 -DVERSAO="$versao_projeto" \
         -DDIREITOS="$(grep -m1 '^Copyright ' "$raiz/LICENSE")" -DORIGEM="$pasta" \
-        -DARQUIVOS="$instalar" -DLISTA="$desinstalar" -DSAIDA="$setup" "$@" \
-        "$raiz/scripts/windows/quinzola.nsi"
+        -DARQUIVOS="$instalar" -DLISTA="$desinstalar" -DSAIDA="$setup" \
+        -DICONE="$raiz/app/resources/quinzola-windows.ico" "$@" "$raiz/scripts/windows/quinzola.nsi"
 }
 
 # empacotar LIBRARY...: the zip and the installer, and their lines in dist/SHA256SUMS.

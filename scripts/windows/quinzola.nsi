@@ -7,6 +7,7 @@
 ; (ERROR_SHARING_VIOLATION) and change nothing.
 ; makensis -DVERSAO=1.0.0 -DDIREITOS=<copyright line> -DORIGEM=<folder>
 ;          -DARQUIVOS=<install list> -DLISTA=<uninstall list> -DSAIDA=<setup.exe>
+;          -DICONE=<the program file's icon, every size up to 256 pixels>
 ; The lists name ORIGEM's files one by one, in a fixed order; their times are stored as they are
 ; in ORIGEM, so the caller fixes those for a reproducible installer.
 ; A 64-bit installer for a 64-bit program; it also runs where no 32-bit layer is installed.
@@ -43,8 +44,8 @@ VIAddVersionKey /LANG=1046 "LegalCopyright" "${DIREITOS}"
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "LogicLib.nsh"
-!define MUI_ICON "${ORIGEM}/quinzola.ico"
-!define MUI_UNICON "${ORIGEM}/quinzola.ico"
+!define MUI_ICON "${ICONE}"
+!define MUI_UNICON "${ICONE}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\quinzola.exe"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -93,12 +94,13 @@ Section "Quinzola"
     ${EndIf}
     !include "${ARQUIVOS}"
     WriteUninstaller "$INSTDIR\desinstalar.exe"
-    CreateShortcut "$SMPROGRAMS\Quinzola.lnk" "$INSTDIR\quinzola.exe" "" "$INSTDIR\quinzola.ico" 0
+    ; The program file's own icon, every size up to 256 pixels; quinzola.ico is the window's.
+    CreateShortcut "$SMPROGRAMS\Quinzola.lnk" "$INSTDIR\quinzola.exe" "" "$INSTDIR\quinzola.exe" 0
     WriteRegStr HKCU "Software\Quinzola" "Pasta" "$INSTDIR"
     WriteRegStr HKCU "${CHAVE_DESINSTALAR}" "DisplayName" "Quinzola"
     WriteRegStr HKCU "${CHAVE_DESINSTALAR}" "DisplayVersion" "${VERSAO}"
     WriteRegStr HKCU "${CHAVE_DESINSTALAR}" "Publisher" "Quinzola"
-    WriteRegStr HKCU "${CHAVE_DESINSTALAR}" "DisplayIcon" "$INSTDIR\quinzola.ico"
+    WriteRegStr HKCU "${CHAVE_DESINSTALAR}" "DisplayIcon" "$INSTDIR\quinzola.exe,0"
     WriteRegStr HKCU "${CHAVE_DESINSTALAR}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${CHAVE_DESINSTALAR}" "UninstallString" '"$INSTDIR\desinstalar.exe"'
     WriteRegStr HKCU "${CHAVE_DESINSTALAR}" "QuietUninstallString" '"$INSTDIR\desinstalar.exe" /S'

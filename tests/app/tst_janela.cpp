@@ -9,7 +9,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QBackingStore>
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
@@ -254,9 +253,7 @@ struct Janela {
             dep.gravador = gravador_direto();
         }
         dep.semente = 12345;
-        if (!icone.isEmpty()) {
-            dep.icone = std::make_shared<IconeEmLeitura>(std::move(icone));
-        }
+        dep.arquivo_icone = std::move(icone);
         janela = std::make_unique<GeradorQuinzola>(dep);
         janela->show();
     }
@@ -425,8 +422,6 @@ private slots:
     void exportar_apos_conferencia_usa_ultima_geracao();
     void doacao();
     void icone_ausente_e_presente();
-    void superficie_feita_antes_de_mostrar();
-    void icone_lido_a_parte_como_o_do_qt();
     void preenchimento_exato_data();
     void preenchimento_exato();
     void desabilitado_apagado();
@@ -1200,8 +1195,9 @@ void TesteJanela::salvar_sem_gravador() {
         QTest::mouseClick(j.achar<QPushButton>(botao), Qt::LeftButton);
         QCOMPARE(j.dialogos->caixas.back().tipo, QString("erro"));
         QCOMPARE(j.dialogos->caixas.back().texto,
-                 QString("Erro ao salvar: a parte do programa que grava os arquivos não foi "
-                         "encontrada ou não abriu; reinstale o Quinzola e tente de novo"));
+                 QString("Erro ao salvar: a parte do programa que busca os resultados e grava os "
+                         "arquivos não foi encontrada ou não abriu; reinstale o Quinzola e tente "
+                         "de novo"));
     }
     QVERIFY(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     QCOMPARE(j.achar<QPlainTextEdit>("txt_resultado")->toPlainText(), listagem);
@@ -1345,49 +1341,19 @@ void TesteJanela::icone_ausente_e_presente() {
     QVERIFY2(QFileInfo::exists(icone), qPrintable(icone));
     Janela com(icone);
     QVERIFY(!com.janela->windowIcon().isNull());
-    QVERIFY(com.janela->windowIcon().availableSizes().contains(QSize(32, 32)));
-}
+    // Only the sizes a title bar and a taskbar use; the desktop takes its big ones from the icon
+    // theme.
+    QCOMPARE(com.janela->windowIcon().availableSizes(),
+             (QList<QSize>{{48, 48}, {32, 32}, {16, 16}}));
 
-// The window's native window and its surface exist once it is made, before it is shown, so their
-// memory is mapped in while its controls are made (on Windows, made at show as before).
-void TesteJanela::superficie_feita_antes_de_mostrar() {
-    DependenciasJanela dep;
-    dep.fonte = std::make_shared<FonteRoteirizada>();
-    dep.dialogos = std::make_shared<DialogosGravados>();
-    const GeradorQuinzola janela(dep);
-    QVERIFY(!janela.isVisible());
-#ifdef _WIN32
-    QVERIFY(!janela.testAttribute(Qt::WA_WState_Created));
-#else
-    QVERIFY(janela.testAttribute(Qt::WA_WState_Created));
-    QCOMPARE(janela.backingStore()->size(), janela.size());
-#endif
-}
-
-// Read on its own thread, the icon is the one QIcon reads from the file: the same sizes, each
-// with the same pixels; a file that is no image gives none, as a missing one does.
-void TesteJanela::icone_lido_a_parte_como_o_do_qt() {
-    const QString arquivo = QStringLiteral(QUINZOLA_ICONE_TESTE);
-    const QIcon do_qt(arquivo);
-    const QIcon lido = IconeEmLeitura(arquivo).icone();
-    QCOMPARE(lido.availableSizes(), do_qt.availableSizes());
-    QCOMPARE(lido.availableSizes().size(), 6);
-    // Decoded in the format a pixmap holds, so the UI thread converts nothing to make the icon.
-    for (const QImage& imagem : ler_imagens_do_icone(arquivo)) {
-        QCOMPARE(imagem.format(), QImage::Format_ARGB32_Premultiplied);
-    }
-    for (const QSize& tamanho : do_qt.availableSizes()) {
-        QCOMPARE(lido.pixmap(tamanho).toImage(), do_qt.pixmap(tamanho).toImage());
-    }
-
-    QTemporaryDir pasta;
-    QFile lixo(pasta.filePath("quinzola.ico"));
+    QFile lixo(pasta.filePath("lixo.ico"));
     // An icon file's header, claiming one image, and nothing behind it.
     QVERIFY(lixo.open(QIODevice::WriteOnly) &&
             lixo.write(QByteArray("\0\0\1\0\1\0", 6) + "não é um ícone") > 0);
     lixo.close();
-    QVERIFY(IconeEmLeitura(lixo.fileName()).icone().isNull());
-    QVERIFY(IconeEmLeitura(pasta.filePath("nenhum.ico")).icone().isNull());
+    Janela ilegivel(lixo.fileName());
+    QVERIFY(ilegivel.janela->windowIcon().isNull());
+    QVERIFY(ilegivel.achar<QPushButton>("btn_carregar")->isVisible());
 }
 
 void TesteJanela::resource_path_nas_duas_formas() {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Usage: verificar_instalacao.sh <build-dir> <modules-folder-from-bin>
+# Usage: verificar_instalacao.sh <build-dir> <module-folder-in-prefix> <module-folder-as-built>
 set -euo pipefail
 build="$1"
-modulos="$2"
+pasta_modulo="$2"
+pasta_fixa="$3"
 versao="$("$(dirname "$0")/../../scripts/versao")"
 prefixo="$(mktemp -d)"
 trap 'rm -rf "$prefixo"' EXIT
@@ -53,15 +54,18 @@ exigir "it names the desktop entry as what starts the program" \
     'grep -q "<launchable type=\"desktop-id\">quinzola.desktop</launchable>" "$metainfo"'
 exigir "the metainfo and the entry validate together, without even a pedantic hint" \
     '[ -z "$(LC_ALL=C.UTF-8 appstreamcli validate-tree --no-net --pedantic --strict "$prefixo" 2>&1 | grep -v "^✔" | grep .)" ]'
-for nome in https exportar; do
-    modulo="$prefixo/bin/$modulos/quinzola-$nome.so"
-    exigir "the $nome module sits where the installed program looks" '[ -f "$modulo" ]'
-    exigir "every library the $nome module needs is found" \
-        '! LC_ALL=C ldd "$modulo" | grep -q "not found"'
-    exigir "the $nome module exports its two entry points and nothing else" \
-        '[ "$(nm -D --defined-only "$modulo" | awk "{print \$3}" | sort | tr "\n" " ")" = "quinzola_${nome}_criar quinzola_${nome}_versao " ]'
-done
-exigir "nothing but the program, its modules and its documents is installed" \
-    '[ "$(find "$prefixo" -type f | wc -l)" -eq 12 ]'
+modulo="$prefixo/$pasta_modulo/quinzola-modulo.so"
+exigir "the module sits in the package's folder" '[ -f "$modulo" ]'
+exigir "every library the module needs is found" '! LC_ALL=C ldd "$modulo" | grep -q "not found"'
+exigir "the module exports its two entry points and nothing else" \
+    '[ "$(nm -D --defined-only "$modulo" | awk "{print \$3}" | sort | tr "\n" " ")" = "quinzola_modulo_entradas quinzola_modulo_versao " ]'
+# The installed program was built to open it from that folder under the configured prefix, an
+# absolute one, and from nowhere relative to itself.
+exigir "the program looks for its module in the absolute folder it was built with" \
+    '[[ "$pasta_fixa" == /* ]] && grep -qaF "$pasta_fixa" "$prefixo/bin/quinzola"'
+exigir "the build folder's program is not the one installed" \
+    '! cmp -s "$prefixo/bin/quinzola" "$build/quinzola"'
+exigir "nothing but the program, its module and its documents is installed" \
+    '[ "$(find "$prefixo" -type f | wc -l)" -eq 11 ]'
 
 [ "$falhas" -eq 0 ]

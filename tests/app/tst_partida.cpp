@@ -1,0 +1,124 @@
+// The start-up around the window: closing the window ends the process at once even when the
+// session bus accepts a connection and never answers, which would hold a thread waiting on it
+// for ever.
+#include "app/partida.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// Set for the copy of this program that starts as the program does.
+constexpr const char* COMO_O_PROGRAMA = "QUINZOLA_TESTE_COMO_O_PROGRAMA";
+constexpr const char* FECHADA = "janela fechada";
+
+// main.cpp's start-up around a window with one text, closed as soon as it shows.
+int como_o_programa(int argc, char* argv[]) {
+    quinzola::Partida partida;
+    QApplication app(argc, argv);
+    partida.preparar(app);
+    QLabel janela(QStringLiteral("Quinzola"));
+    QTimer::singleShot(0, &janela, [&janela] {
+        janela.show();
+        QTimer::singleShot(0, &janela, [&janela] { janela.close(); });
+    });
+    const int saida = app.exec();
+    std::printf("%s\n", FECHADA);
+    std::fflush(stdout);
+    return saida;
+}
+
+// A session bus that takes connections and never answers: a socket that listens and never
+// accepts, so a client's greeting waits for ever.
+class BarramentoMudo {
+public:
+    explicit BarramentoMudo(const QString& caminho)
+        : descritor_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un endereco{};
+        endereco.sun_family = AF_UNIX;
+        const QByteArray nativo = caminho.toLocal8Bit();
+        std::strncpy(endereco.sun_path, nativo.constData(), sizeof(endereco.sun_path) - 1);
+        ouvindo_ =
+            descritor_ >= 0 &&
+            ::bind(descritor_, reinterpret_cast<sockaddr*>(&endereco), sizeof(endereco)) == 0 &&
+            ::listen(descritor_, 16) == 0;
+    }
+    ~BarramentoMudo() {
+        if (descritor_ >= 0) {
+            ::close(descritor_);
+        }
+    }
+    BarramentoMudo(const BarramentoMudo&) = delete;
+    BarramentoMudo& operator=(const BarramentoMudo&) = delete;
+
+    bool ouvindo() const { return ouvindo_; }
+
+private:
+    int descritor_;
+    bool ouvindo_ = false;
+};
+
+} // namespace
+
+class TestePartida : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fechar_nao_espera_o_barramento();
+};
+
+void TestePartida::fechar_nao_espera_o_barramento() {
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString soquete = pasta.filePath("barramento");
+    const BarramentoMudo barramento(soquete);
+    QVERIFY(barramento.ouvindo());
+
+    QProcess programa;
+    auto ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(COMO_O_PROGRAMA, "1");
+    ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+    ambiente.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + soquete);
+    programa.setProcessEnvironment(ambiente);
+    programa.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(programa.waitForStarted());
+    QVERIFY2(QTest::qWaitFor([&programa] { return programa.canReadLine(); }, 60000),
+             "the window never closed");
+    QCOMPARE(programa.readLine().trimmed(), QByteArray(FECHADA));
+    QElapsedTimer desde_o_fecho;
+    desde_o_fecho.start();
+    // A thread left waiting on the bus would hold the exit for ever; the bound is loose.
+    const bool terminou =
+        programa.state() == QProcess::NotRunning || programa.waitForFinished(10000);
+    if (!terminou) {
+        programa.kill();
+        programa.waitForFinished();
+    }
+    QVERIFY2(terminou, "the process outlived its closed window, waiting on the session bus");
+    QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(programa.exitCode(), 0);
+    qInfo("ended %lld ms after its window closed", static_cast<long long>(desde_o_fecho.elapsed()));
+}
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsSet(COMO_O_PROGRAMA)) {
+        return como_o_programa(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    TestePartida teste;
+    return QTest::qExec(&teste, argc, argv);
+}
+
+#include "tst_partida.moc"

@@ -53,6 +53,9 @@ const FalhasDaAcao FALHAS_CONFERIR{&Dialogos::erro, textos::TITULO_ERRO, "", tex
                                    textos::DEZENAS_INVALIDAS};
 const FalhasDaAcao FALHAS_SALVAR{&Dialogos::erro, textos::TITULO_ERRO, textos::ERRO_SALVAR,
                                  textos::SEM_MEMORIA, textos::FALHA_INESPERADA};
+// The readouts and the donation box foresee no failure but running out of memory.
+const FalhasDaAcao FALHAS_JANELA{&Dialogos::erro, textos::TITULO_ERRO, "", textos::SEM_MEMORIA,
+                                 textos::FALHA_INESPERADA};
 
 QString qs(const std::string& texto) {
     return QString::fromStdString(texto);
@@ -111,6 +114,8 @@ GeradorQuinzola::GeradorQuinzola(DependenciasJanela dependencias, QWidget* pai)
     resize(LARGURA_JANELA, ALTURA_JANELA);
     preparo_superficie_ = antecipar_superficie(*this);
     controles_->montar(this);
+    // Where a player starts, on every platform, whichever control Qt would pick first.
+    controles_->btn_carregar->setFocus(Qt::OtherFocusReason);
     // Asked for last: it has been read on its own thread meanwhile. A missing or unreadable icon
     // leaves the default one.
     if (dep_.icone) {
@@ -142,22 +147,38 @@ void GeradorQuinzola::ligar_acoes() {
 }
 
 void GeradorQuinzola::iniciar_carga() {
-    controles_->label_stats->setText(textos::CONECTANDO);
-    // The loads still running are stopped: only this press's outcome will be shown.
-    proteger(FALHAS_CARGA, [this] { carregador_.iniciar(); });
+    proteger(FALHAS_CARGA, [this] {
+        // Busy only while a load runs: a press the system gives no thread to leaves none, the
+        // earlier ones stopped.
+        unsetCursor();
+        auto& c = *controles_;
+        c.label_stats->setText(textos::CONECTANDO);
+        // Emptied, so the next summary is a change a screen reader hears, even when it is the
+        // same as the last one.
+        c.btn_carregar->setAccessibleDescription({});
+        // The loads still running are stopped: only this press's outcome will be shown.
+        carregador_.iniciar();
+        // Busy but usable: every control still answers.
+        setCursor(Qt::BusyCursor);
+    });
 }
 
 void GeradorQuinzola::aplicar_carga(ResultadoCarga resultado) {
-    if (auto* falha = std::get_if<CargaFalha>(&resultado)) {
-        // A failure with no text is one that found no memory even for that.
-        mostrar_falha_sem_lancar(FALHAS_CARGA, falha->mensagem.empty() ? textos::CARGA_SEM_MEMORIA
-                                                                       : falha->mensagem.c_str());
-        return;
-    }
-    // The loader hands over no stopped load.
-    if (auto* sucesso = std::get_if<CargaSucesso>(&resultado)) {
-        proteger(FALHAS_CARGA, [&] { instalar_historico(std::move(*sucesso)); });
-    }
+    proteger(FALHAS_CARGA, [&] {
+        // The last press's load has ended, whatever its outcome.
+        unsetCursor();
+        if (auto* falha = std::get_if<CargaFalha>(&resultado)) {
+            // A failure with no text is one that found no memory even for that.
+            mostrar_falha_sem_lancar(FALHAS_CARGA, falha->mensagem.empty()
+                                                       ? textos::CARGA_SEM_MEMORIA
+                                                       : falha->mensagem.c_str());
+            return;
+        }
+        // The loader hands over no stopped load.
+        if (auto* sucesso = std::get_if<CargaSucesso>(&resultado)) {
+            instalar_historico(std::move(*sucesso));
+        }
+    });
 }
 
 void GeradorQuinzola::instalar_historico(CargaSucesso sucesso) {
@@ -172,16 +193,23 @@ void GeradorQuinzola::instalar_historico(CargaSucesso sucesso) {
     c.btn_verificar->setEnabled(true);
     c.btn_carregar->setText(textos::CARREGADO);
     interno::pintar_botao(c.btn_carregar, COR_CARREGADO);
+    // Said by a screen reader: the focus is on this button after its press, and Orca speaks a
+    // change of the focused control's description, where it passes over the label's new text.
+    c.btn_carregar->setAccessibleDescription(resumo);
 }
 
 void GeradorQuinzola::ao_mudar_slider(double valor) {
-    const int n = static_cast<int>(valor);
-    controles_->label_num_valor->setText(qs(texto_numeros(n)));
-    controles_->label_chance->setText(qs(texto_chance(n)));
+    proteger(FALHAS_JANELA, [&] {
+        const int n = static_cast<int>(valor);
+        controles_->label_num_valor->setText(qs(texto_numeros(n)));
+        controles_->label_chance->setText(qs(texto_chance(n)));
+    });
 }
 
 void GeradorQuinzola::ao_mudar_slider_pares(double valor) {
-    controles_->label_pares_valor->setText(qs(texto_pares(static_cast<int>(valor))));
+    proteger(FALHAS_JANELA, [&] {
+        controles_->label_pares_valor->setText(qs(texto_pares(static_cast<int>(valor))));
+    });
 }
 
 void GeradorQuinzola::gerar_jogos_logica() {
@@ -244,12 +272,15 @@ void GeradorQuinzola::salvar_pdf() {
 }
 
 void GeradorQuinzola::mostrar_doacao() {
-    dep_.dialogos->aviso(this, textos::TITULO_DOACAO, texto_doacao());
+    proteger(FALHAS_JANELA,
+             [this] { dep_.dialogos->aviso(this, textos::TITULO_DOACAO, texto_doacao()); });
 }
 
 void GeradorQuinzola::closeEvent(QCloseEvent* evento) {
     // Ask running loads to stop now; the loader waits for them when the window goes.
     carregador_.encerrar();
+    // No outcome will come.
+    unsetCursor();
     QMainWindow::closeEvent(evento);
 }
 

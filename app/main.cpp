@@ -3,6 +3,7 @@
 #include "app/memoria.h"
 #include "app/recursos.h"
 #include "app/tema.h"
+#include "app/traducoes.h"
 #include "history/https/fonte_https.h"
 #ifdef _WIN32
 #include "export/gravador.h"
@@ -65,6 +66,7 @@ int main(int argc, char* argv[]) {
     auto icone =
         std::make_shared<quinzola::IconeEmLeitura>(quinzola::resource_path("quinzola.ico"));
     quinzola::preparar_memoria_do_processo();
+    quinzola::instalar_traducoes_do_qt(app);
     quinzola::aplicar_tema_escuro(app);
 
     quinzola::DependenciasJanela dependencias;

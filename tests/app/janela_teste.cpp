@@ -1,12 +1,19 @@
 #include "janela_teste.h"
 
 #include "app/tema.h"
+#include "app/traducoes.h"
 #include "common/espera.h"
 #include "export/gravador.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 
 #include <algorithm>
@@ -18,6 +25,7 @@
 namespace quinzola::teste {
 
 void preparar_aplicacao(QApplication& app) {
+    instalar_traducoes_do_qt(app);
     aplicar_tema_escuro(app);
 }
 
@@ -239,6 +247,119 @@ std::vector<int> numeros_da_linha(const QString& linha) {
         numeros.push_back(peca.toInt());
     }
     return numeros;
+}
+
+const QStringList PALAVRAS_INGLESAS{"Undo",         "Redo",
+                                    "Cut",          "Copy",
+                                    "Paste",        "Delete",
+                                    "Select All",   "Yes",
+                                    "No",           "Cancel",
+                                    "Close",        "Save",
+                                    "Open",         "Apply",
+                                    "Discard",      "Help",
+                                    "Abort",        "Retry",
+                                    "Ignore",       "Reset",
+                                    "Show Details", "Hide Details",
+                                    "Scroll Left",  "Scroll Right",
+                                    "Scroll",       "Insert Unicode control character",
+                                    "Press",        "Increase",
+                                    "Decrease",     "Toggle",
+                                    "Set Focus",    "Show Menu",
+                                    "Left",         "Right",
+                                    "Up",           "Down",
+                                    "Name",         "Size",
+                                    "Type",         "Date Modified",
+                                    "Folder",       "File"};
+
+QString sem_atalho(QString texto) {
+    texto = texto.section(u'\t', 0, 0);
+    texto.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    texto.remove(u'&');
+    texto.replace(u'\x01', u'&');
+    return texto;
+}
+
+namespace {
+
+// The English words found in `texto`, whole: "No" is not found in "Nome".
+QStringList palavras_inglesas(const QString& texto) {
+    QStringList achadas;
+    const QString lido = sem_atalho(texto);
+    for (const QString& palavra : PALAVRAS_INGLESAS) {
+        const QRegularExpression inteira(
+            QStringLiteral("(?<!\\p{L})%1(?!\\p{L})").arg(QRegularExpression::escape(palavra)),
+            QRegularExpression::UseUnicodePropertiesOption);
+        if (inteira.match(lido).hasMatch()) {
+            achadas << palavra;
+        }
+    }
+    return achadas;
+}
+
+void anotar(QStringList& achadas, const QString& onde, const QString& texto) {
+    if (!palavras_inglesas(texto).isEmpty()) {
+        achadas << onde + ": " + texto;
+    }
+}
+
+void anotar_acessivel(QStringList& achadas, QAccessibleInterface* acessivel, int profundidade) {
+    if (!acessivel || !acessivel->isValid() || profundidade > 30) {
+        return;
+    }
+    const QString onde = acessivel->object() ? acessivel->object()->objectName() : QString();
+    for (const auto papel : {QAccessible::Name, QAccessible::Description, QAccessible::Help}) {
+        anotar(achadas, onde, acessivel->text(papel));
+    }
+    if (QAccessibleActionInterface* acoes = acessivel->actionInterface()) {
+        for (const QString& acao : acoes->actionNames()) {
+            anotar(achadas, onde, acoes->localizedActionName(acao));
+            anotar(achadas, onde, acoes->localizedActionDescription(acao));
+        }
+    }
+    for (int i = 0; i < acessivel->childCount(); ++i) {
+        anotar_acessivel(achadas, acessivel->child(i), profundidade + 1);
+    }
+}
+
+} // namespace
+
+QStringList ingles_em(QWidget* raiz) {
+    QStringList achadas;
+    QList<QWidget*> widgets = raiz->findChildren<QWidget*>();
+    widgets.prepend(raiz);
+    for (QWidget* w : widgets) {
+        const QString onde = w->objectName().isEmpty()
+                                 ? QString::fromLatin1(w->metaObject()->className())
+                                 : w->objectName();
+        for (const QString& texto : {w->accessibleName(), w->accessibleDescription(), w->toolTip(),
+                                     w->whatsThis(), w->windowTitle(), nome_lido(w)}) {
+            anotar(achadas, onde, texto);
+        }
+        if (auto* botao = qobject_cast<QAbstractButton*>(w)) {
+            anotar(achadas, onde, botao->text());
+        } else if (auto* rotulo = qobject_cast<QLabel*>(w)) {
+            anotar(achadas, onde, rotulo->text());
+        } else if (auto* campo = qobject_cast<QLineEdit*>(w)) {
+            anotar(achadas, onde, campo->placeholderText());
+        }
+        for (const QAction* acao : w->actions()) {
+            anotar(achadas, onde, acao->text());
+            anotar(achadas, onde, acao->toolTip());
+        }
+    }
+    anotar_acessivel(achadas, QAccessible::queryAccessibleInterface(raiz), 0);
+    return achadas;
+}
+
+QStringList ingles_no_menu(const QMenu& menu) {
+    QStringList achadas;
+    for (const QAction* acao : menu.actions()) {
+        anotar(achadas, "menu", acao->text());
+        if (acao->menu()) {
+            achadas << ingles_no_menu(*acao->menu());
+        }
+    }
+    return achadas;
 }
 
 } // namespace quinzola::teste

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 
@@ -24,6 +25,7 @@
 #include <vector>
 
 class QApplication;
+class QMenu;
 class QPushButton;
 
 namespace quinzola::teste {
@@ -130,5 +132,18 @@ int claros_com_o_foco(QWidget* alvo, QWidget* outro);
 // Which control the keyboard focus is on, by field name; the tab bar counts as its tab view.
 QString nome_do_foco();
 std::vector<int> numeros_da_linha(const QString& linha);
+
+// Qt's English that a player could meet in the window: its standard buttons, the fields' context
+// menus, the names a screen reader says for Qt's own parts and their actions, the file list's
+// columns. "OK" is not among them: it is the program's own Portuguese too.
+extern const QStringList PALAVRAS_INGLESAS;
+// Each text of `raiz` and everything in it that holds one of those words, as "where: text": the
+// widgets' texts, names and tips, their actions', and the accessibility tree's names,
+// descriptions and action names.
+QStringList ingles_em(QWidget* raiz);
+// The same for a menu's actions, its submenus' too.
+QStringList ingles_no_menu(const QMenu& menu);
+// A menu or button text as read: no mnemonic mark, no shortcut after a tab.
+QString sem_atalho(QString texto);
 
 } // namespace quinzola::teste

@@ -7,15 +7,18 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 
 using namespace quinzola;
 using namespace quinzola::teste;
@@ -33,6 +36,10 @@ private slots:
     void ordem_de_tabulacao();
     void foco_visivel_data();
     void foco_visivel();
+    void foco_inicial_no_botao_de_carga();
+    void nenhuma_palavra_em_ingles();
+    void menus_de_contexto_em_portugues_data();
+    void menus_de_contexto_em_portugues();
 };
 
 void TesteJanelaAcessibilidade::nome_acessivel_segue_o_texto() {
@@ -210,6 +217,65 @@ void TesteJanelaAcessibilidade::foco_visivel() {
     QVERIFY2(
         claros >= perimetro / 2,
         qPrintable(QString("%1: %2 claros, perímetro %3").arg(campo).arg(claros).arg(perimetro)));
+}
+
+// Under Wine and on Debian alike, the first key a player presses reaches the load button.
+void TesteJanelaAcessibilidade::foco_inicial_no_botao_de_carga() {
+    Janela j;
+    j.janela->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(j.janela.get()));
+    QTRY_COMPARE(nome_do_foco(), QString("btn_carregar"));
+}
+
+// Everything the window shows or says is Portuguese, Qt's own parts too: the tab bar's scroll
+// buttons, hidden at this width, and the accessibility tree with its action names.
+void TesteJanelaAcessibilidade::nenhuma_palavra_em_ingles() {
+    Janela j;
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    QTest::mouseClick(j.achar<QPushButton>("btn_gerar"), Qt::LeftButton);
+    const auto rolagem = j.achar<QTabWidget>("tabview")->tabBar()->findChildren<QToolButton*>();
+    QCOMPARE(rolagem.size(), 2);
+    for (QToolButton* botao : rolagem) {
+        QVERIFY(!nome_lido(botao).isEmpty());
+    }
+    const QStringList achadas = ingles_em(j.janela.get());
+    QVERIFY2(achadas.isEmpty(), qPrintable(achadas.join(" | ")));
+}
+
+void TesteJanelaAcessibilidade::menus_de_contexto_em_portugues_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::newRow("entry_qtd") << "entry_qtd";
+    QTest::newRow("entry_conferir") << "entry_conferir";
+    QTest::newRow("txt_resultado") << "txt_resultado";
+}
+
+// The menu a right click opens in a field: Qt's own, in Portuguese.
+void TesteJanelaAcessibilidade::menus_de_contexto_em_portugues() {
+    QFETCH(QString, campo);
+    Janela j;
+    auto* widget = j.janela->findChild<QWidget*>(campo);
+    QVERIFY(widget);
+    std::unique_ptr<QMenu> menu;
+    if (auto* linha = qobject_cast<QLineEdit*>(widget)) {
+        linha->setText("01 02");
+        menu.reset(linha->createStandardContextMenu());
+    } else if (auto* area = qobject_cast<QPlainTextEdit*>(widget)) {
+        area->setPlainText("01 02");
+        menu.reset(area->createStandardContextMenu());
+    }
+    QVERIFY(menu);
+    QStringList textos;
+    for (const QAction* acao : menu->actions()) {
+        if (!acao->isSeparator()) {
+            textos << sem_atalho(acao->text());
+        }
+    }
+    // Undo, redo, cut, copy, paste, delete and select all, at least.
+    QVERIFY2(textos.size() >= 7, qPrintable(textos.join(" | ")));
+    QCOMPARE(textos.first(), QString("Desfazer"));
+    QVERIFY(textos.contains("Colar"));
+    const QStringList achadas = ingles_no_menu(*menu);
+    QVERIFY2(achadas.isEmpty(), qPrintable(achadas.join(" | ")));
 }
 
 int main(int argc, char* argv[]) {

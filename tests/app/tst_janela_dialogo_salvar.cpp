@@ -5,12 +5,14 @@
 #include "app/dialogo_salvar.h"
 #include "export/gravador.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -23,6 +25,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -104,6 +107,10 @@ private slots:
     void dialogo_de_salvar_pergunta_antes_de_substituir();
     void dialogo_de_salvar_enter_na_lista_pergunta_uma_vez();
     void dialogo_de_salvar_usa_a_pasta_mostrada();
+    void pergunta_de_substituir_em_portugues();
+    void caixas_em_portugues_data();
+    void caixas_em_portugues();
+    void dialogo_de_salvar_em_portugues();
 };
 
 void TesteDialogoSalvar::foco_visivel_no_dialogo_de_salvar() {
@@ -350,6 +357,86 @@ void TesteDialogoSalvar::dialogo_de_salvar_usa_a_pasta_mostrada() {
     QTest::mouseClick(dialogo.findChild<QPushButton*>("btn_salvar"), Qt::LeftButton);
     QCOMPARE(dialogo.result(), int(QDialog::Accepted));
     QCOMPARE(dialogo.arquivo(), QDir(pasta.filePath("outra")).absoluteFilePath("jogos.pdf"));
+}
+
+// The question before replacing a file, with Qt's own Yes and No, in Portuguese.
+void TesteDialogoSalvar::pergunta_de_substituir_em_portugues() {
+    QTemporaryDir pasta;
+    QFile existente(pasta.filePath("jogos.xlsx"));
+    QVERIFY(existente.open(QIODevice::WriteOnly));
+    existente.close();
+    DialogoSalvar dialogo(nullptr, pasta.path(), "xlsx");
+    dialogo.show();
+    QStringList botoes;
+    QStringList achadas;
+    QTimer::singleShot(0, [&] {
+        if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            for (QAbstractButton* botao : caixa->buttons()) {
+                botoes << sem_atalho(botao->text());
+            }
+            achadas = ingles_em(caixa);
+            caixa->button(QMessageBox::No)->click();
+        }
+    });
+    auto* nome = dialogo.findChild<QLineEdit*>("campo_nome");
+    nome->setFocus();
+    nome->setText("jogos");
+    QTest::keyClick(nome, Qt::Key_Return);
+    botoes.sort();
+    QCOMPARE(botoes, QStringList({"Não", "Sim"}));
+    QVERIFY2(achadas.isEmpty(), qPrintable(achadas.join(" | ")));
+}
+
+void TesteDialogoSalvar::caixas_em_portugues_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::newRow("erro") << "erro";
+    QTest::newRow("aviso") << "aviso";
+    QTest::newRow("informacao") << "informacao";
+}
+
+// The program's boxes, as the window shows them, with Qt's own button.
+void TesteDialogoSalvar::caixas_em_portugues() {
+    QFETCH(QString, tipo);
+    DialogosQt dialogos;
+    QStringList botoes;
+    QStringList achadas;
+    QTimer::singleShot(0, [&] {
+        if (auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            for (QAbstractButton* botao : caixa->buttons()) {
+                botoes << sem_atalho(botao->text());
+            }
+            achadas = ingles_em(caixa);
+            caixa->accept();
+        }
+    });
+    if (tipo == "erro") {
+        dialogos.erro(nullptr, "Erro", "Insira dezenas válidas.");
+    } else if (tipo == "aviso") {
+        dialogos.aviso(nullptr, "Aviso", "Erro ao gerar: Verifique os campos.");
+    } else {
+        dialogos.informacao(nullptr, "OK", "PDF Salvo!");
+    }
+    QCOMPARE(botoes.size(), 1);
+    QVERIFY2(achadas.isEmpty(), qPrintable(achadas.join(" | ")));
+}
+
+// The dialog itself: its own texts, the file list's columns and what Qt names for a screen
+// reader.
+void TesteDialogoSalvar::dialogo_de_salvar_em_portugues() {
+    QTemporaryDir pasta;
+    QFile arquivo(pasta.filePath("jogos.pdf"));
+    QVERIFY(arquivo.open(QIODevice::WriteOnly));
+    arquivo.close();
+    DialogoSalvar dialogo(nullptr, pasta.path(), "pdf");
+    dialogo.show();
+    auto* lista = dialogo.findChild<QTreeView*>("lista_arquivos");
+    QTRY_COMPARE(lista->model()->rowCount(lista->rootIndex()), 1);
+    QStringList achadas = ingles_em(&dialogo);
+    for (QLineEdit* campo : dialogo.findChildren<QLineEdit*>()) {
+        const std::unique_ptr<QMenu> menu(campo->createStandardContextMenu());
+        achadas << ingles_no_menu(*menu);
+    }
+    QVERIFY2(achadas.isEmpty(), qPrintable(achadas.join(" | ")));
 }
 
 namespace {

@@ -98,9 +98,18 @@ void GeradorQuinzola::mostrar_falha_sem_lancar(const FalhasDaAcao& falhas,
                                                const char* texto) noexcept {
     try {
         mostrar_falha(falhas, texto);
+        return;
     } catch (...) {
-        // No memory even for the box: the action has ended and the window stays as it was, which
-        // is all that is left to do.
+        // The box found no memory for this text: the shorter one of running out may still go.
+    }
+    if (texto == falhas.sem_memoria) {
+        return;
+    }
+    try {
+        mostrar_falha(falhas, falhas.sem_memoria);
+    } catch (...) {
+        // No memory even for that box: the action has ended and the window stays as it was,
+        // which is all that is left to do.
     }
 }
 
@@ -199,17 +208,17 @@ void GeradorQuinzola::instalar_historico(CargaSucesso sucesso) {
 }
 
 void GeradorQuinzola::ao_mudar_slider(double valor) {
-    proteger(FALHAS_JANELA, [&] {
-        const int n = static_cast<int>(valor);
+    const int n = static_cast<int>(valor);
+    proteger(FALHAS_JANELA, [this, n] {
         controles_->label_num_valor->setText(qs(texto_numeros(n)));
         controles_->label_chance->setText(qs(texto_chance(n)));
     });
 }
 
 void GeradorQuinzola::ao_mudar_slider_pares(double valor) {
-    proteger(FALHAS_JANELA, [&] {
-        controles_->label_pares_valor->setText(qs(texto_pares(static_cast<int>(valor))));
-    });
+    const int pares = static_cast<int>(valor);
+    proteger(FALHAS_JANELA,
+             [this, pares] { controles_->label_pares_valor->setText(qs(texto_pares(pares))); });
 }
 
 void GeradorQuinzola::gerar_jogos_logica() {
@@ -272,8 +281,10 @@ void GeradorQuinzola::salvar_pdf() {
 }
 
 void GeradorQuinzola::mostrar_doacao() {
-    proteger(FALHAS_JANELA,
-             [this] { dep_.dialogos->aviso(this, textos::TITULO_DOACAO, texto_doacao()); });
+    proteger(FALHAS_JANELA, [this] {
+        const QString texto = texto_doacao();
+        dep_.dialogos->aviso(this, textos::TITULO_DOACAO, texto);
+    });
 }
 
 void GeradorQuinzola::closeEvent(QCloseEvent* evento) {

@@ -152,8 +152,13 @@ public:
     const fs::path& caminho() const { return caminho_; }
     ~PastaDeRascunho() {
         if (!caminho_.empty()) {
-            std::error_code ignorado;
-            fs::remove_all(caminho_, ignorado);
+            // Even the error_code form throws bad_alloc, which must not leave a destructor: out
+            // of memory, the folder (private to the user) is left behind.
+            try {
+                std::error_code ignorado;
+                fs::remove_all(caminho_, ignorado);
+            } catch (...) {
+            }
         }
     }
 

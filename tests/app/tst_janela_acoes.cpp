@@ -5,10 +5,12 @@
 #include "common/espera.h"
 #include "export/gravador.h"
 #include "history/xlsx/leitor_xlsx.h"
+#include "memoria_que_falha.h"
 #include "planilhas_teste.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +28,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -33,6 +37,45 @@
 
 using namespace quinzola;
 using namespace quinzola::teste;
+
+namespace {
+
+// Records every box like DialogosGravados, after an allocation of its own as a real box makes,
+// which may fail like any other; the record itself always finds memory.
+class DialogosQueFalham : public DialogosGravados {
+public:
+    void erro(QWidget* pai, const QString& titulo, const QString& texto) override {
+        abrir_caixa();
+        const SemFalhas sem;
+        DialogosGravados::erro(pai, titulo, texto);
+    }
+    void aviso(QWidget* pai, const QString& titulo, const QString& texto) override {
+        abrir_caixa();
+        const SemFalhas sem;
+        DialogosGravados::aviso(pai, titulo, texto);
+    }
+    void informacao(QWidget* pai, const QString& titulo, const QString& texto) override {
+        abrir_caixa();
+        const SemFalhas sem;
+        DialogosGravados::informacao(pai, titulo, texto);
+    }
+    std::optional<QString> arquivo_para_salvar(QWidget* pai, const QString& sufixo) override {
+        const SemFalhas sem;
+        return DialogosGravados::arquivo_para_salvar(pai, sufixo);
+    }
+
+private:
+    // What a box allocates before it shows; kept, so the allocation is not optimised away.
+    void abrir_caixa() { aberta_ = std::make_unique<Caixa>(); }
+
+    std::unique_ptr<Caixa> aberta_;
+};
+
+bool ocupado(const QWidget& janela) {
+    return janela.cursor().shape() == Qt::BusyCursor;
+}
+
+} // namespace
 
 class TesteJanelaAcoes : public QObject {
     Q_OBJECT
@@ -76,6 +119,10 @@ private slots:
     void erro_ao_salvar_com_caminho_longo();
     void exportar_apos_conferencia_usa_ultima_geracao();
     void doacao();
+    void sem_memoria_em_cada_acao_data();
+    void sem_memoria_em_cada_acao();
+    void cursor_ocupado_durante_a_carga_data();
+    void cursor_ocupado_durante_a_carga();
 };
 
 void TesteJanelaAcoes::estado_inicial_data() {
@@ -956,6 +1003,226 @@ void TesteJanelaAcoes::doacao() {
     QVERIFY(QRegularExpression(R"(^CPF \d{3}\.\d{3}\.\d{3}-\d{2} - [^a-z]+$)")
                 .match(linhas[2])
                 .hasMatch());
+}
+
+void TesteJanelaAcoes::sem_memoria_em_cada_acao_data() {
+    QTest::addColumn<QString>("acao");
+    for (const char* acao :
+         {"slider_num", "slider_pares", "btn_gerar", "Enter em entry_qtd", "btn_verificar",
+          "Enter em entry_conferir", "btn_excel", "btn_pdf", "btn_doacao", "btn_carregar",
+          "resultado da carga", "falha da carga"}) {
+        QTest::newRow(acao) << acao;
+    }
+}
+
+// Each action with its k-th allocation failing, for every k the action reaches: at most one
+// box, which says the memory ran out unless it is the action's own, and the window goes on.
+void TesteJanelaAcoes::sem_memoria_em_cada_acao() {
+    QFETCH(QString, acao);
+    auto fonte = std::make_shared<FonteRoteirizada>();
+    auto dialogos = std::make_shared<DialogosQueFalham>();
+    DependenciasJanela dep;
+    dep.fonte = fonte;
+    dep.dialogos = dialogos;
+    dep.gravador = gravador_direto();
+    dep.semente = 7;
+    GeradorQuinzola janela(dep);
+    janela.show();
+    auto* stats = controle<QLabel>(janela, "label_stats");
+    std::atomic<bool> respondeu{false};
+    const auto enfileirar = [&](bool falhar) {
+        respondeu = false;
+        fonte->enfileirar([&respondeu, falhar](std::stop_token) -> TabelaHistorico {
+            respondeu = true;
+            if (falhar) {
+                throw ErroFonte("o servidor de resultados não respondeu");
+            }
+            return historico({SORTEIO_A, SORTEIO_B});
+        });
+    };
+    enfileirar(false);
+    controle<QPushButton>(janela, "btn_carregar")->click();
+    QTRY_VERIFY(controle<QPushButton>(janela, "btn_gerar")->isEnabled());
+    controle<QLineEdit>(janela, "entry_qtd")->setText("3");
+    controle<QLineEdit>(janela, "entry_conferir")->setText("1 2 3 4 5 6 7 8 9 10 11 12 13 14 15");
+    controle<QPushButton>(janela, "btn_gerar")->click();
+    QVERIFY(controle<QPushButton>(janela, "btn_excel")->isVisible());
+    QTemporaryDir pasta;
+    dialogos->proxima_resposta = pasta.filePath(acao == "btn_pdf" ? "jogos.pdf" : "jogos.xlsx");
+
+    // What the action does with the fault armed, and what it waits for with the fault gone.
+    std::function<void(long)> fazer;
+    std::function<bool()> pronta = [] { return true; };
+    const auto slider = [&](const char* nome, int a, int b) {
+        auto* s = controle<QSlider>(janela, nome);
+        return [s, a, b](long k) {
+            falhar_no_programa_a_partir_de(k);
+            s->setValue(s->value() == a ? b : a);
+            parar_de_falhar();
+        };
+    };
+    const auto clicar = [&](const char* nome) {
+        auto* botao = controle<QPushButton>(janela, nome);
+        return [botao](long k) {
+            falhar_no_programa_a_partir_de(k);
+            botao->click();
+            parar_de_falhar();
+        };
+    };
+    const auto enter = [&](const char* nome) {
+        auto* campo = controle<QLineEdit>(janela, nome);
+        return [campo](long k) {
+            falhar_no_programa_a_partir_de(k);
+            emit campo->returnPressed();
+            parar_de_falhar();
+        };
+    };
+    std::size_t caixas_antes = 0;
+    if (acao.startsWith("slider")) {
+        fazer = acao == "slider_num" ? slider("slider_num", 16, 17) : slider("slider_pares", 7, 9);
+    } else if (acao.startsWith("Enter em ")) {
+        fazer = enter(acao == "Enter em entry_qtd" ? "entry_qtd" : "entry_conferir");
+    } else if (acao == "btn_carregar") {
+        fazer = [&](long k) {
+            enfileirar(false);
+            falhar_no_programa_a_partir_de(k);
+            controle<QPushButton>(janela, "btn_carregar")->click();
+            parar_de_falhar();
+        };
+        // The load's outcome, or the box that it could not start.
+        pronta = [&] {
+            return !ocupado(janela) &&
+                   (dialogos->caixas.size() > caixas_antes || stats->text().endsWith("concursos"));
+        };
+    } else if (acao == "resultado da carga" || acao == "falha da carga") {
+        const bool falhar = acao == "falha da carga";
+        // The outcome handed over, then taken by the window with the fault armed.
+        fazer = [&, falhar](long k) {
+            enfileirar(falhar);
+            controle<QPushButton>(janela, "btn_carregar")->click();
+            while (!respondeu) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            falhar_no_programa_a_partir_de(k);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            parar_de_falhar();
+        };
+        pronta = [&] { return !ocupado(janela); };
+    } else {
+        fazer = clicar(qPrintable(acao));
+    }
+
+    // The action once with memory enough: the boxes it shows of its own.
+    caixas_antes = dialogos->caixas.size();
+    const int falhas_antes = falhas_provocadas.load();
+    fazer(-1);
+    QTRY_VERIFY(pronta());
+    QCOMPARE(falhas_provocadas.load(), falhas_antes);
+    const std::vector<Caixa> proprias(dialogos->caixas.begin() + long(caixas_antes),
+                                      dialogos->caixas.end());
+    QVERIFY(proprias.size() <= 1);
+
+    int sem_memoria = 0;
+    long k = 0;
+    for (;; k = k < 300 ? k + 1 : k + k / 10) {
+        caixas_antes = dialogos->caixas.size();
+        const int antes = falhas_provocadas.load();
+        fazer(k);
+        QTRY_VERIFY2(pronta(), qPrintable(QString("k = %1").arg(k)));
+        const std::vector<Caixa> novas(dialogos->caixas.begin() + long(caixas_antes),
+                                       dialogos->caixas.end());
+        const QString onde = QString("k = %1: %2 caixas").arg(k).arg(novas.size());
+        if (falhas_provocadas.load() == antes) {
+            // Past the action's last allocation.
+            QCOMPARE(novas.size(), proprias.size());
+            break;
+        }
+        // One box, however far the action got: its own, or the failure's in its place.
+        QVERIFY2(novas.size() <= 1 && novas.size() >= proprias.size(), qPrintable(onde));
+        if (!novas.empty() && (proprias.empty() || novas.front().texto != proprias.front().texto)) {
+            const QString& texto = novas.front().texto;
+            // The save's read-back turns a stream's failure, out of memory too, into a text of
+            // its own.
+            const bool da_releitura = acao.startsWith("btn_excel") &&
+                                      texto.startsWith("Erro ao salvar: não foi possível reler");
+            QVERIFY2(texto.contains("memória insuficiente") || da_releitura,
+                     qPrintable(onde + ": " + texto));
+            ++sem_memoria;
+        }
+    }
+    // The fault reached the action's top at least once, unless the action allocates nothing of
+    // its own (a readout short enough for the string's own buffer).
+    QVERIFY2(k == 0 || sem_memoria > 0, qPrintable(QString("%1 alocações").arg(k)));
+    // And the window goes on as before.
+    auto* slider_num = controle<QSlider>(janela, "slider_num");
+    slider_num->setValue(slider_num->value() == 20 ? 19 : 20);
+    QCOMPARE(controle<QLabel>(janela, "label_num_valor")->text(),
+             QString("Números: %1").arg(slider_num->value()));
+    qInfo("%s: %ld allocations, %d boxes saying the memory ran out", qPrintable(acao), k,
+          sem_memoria);
+}
+
+void TesteJanelaAcoes::cursor_ocupado_durante_a_carga_data() {
+    QTest::addColumn<QString>("desfecho");
+    QTest::newRow("sucesso") << "sucesso";
+    QTest::newRow("falha") << "falha";
+    QTest::newRow("nova carga") << "nova carga";
+    QTest::newRow("janela fechada") << "janela fechada";
+}
+
+// Busy but usable while a load runs, and back to the arrow once the last press's outcome is in.
+void TesteJanelaAcoes::cursor_ocupado_durante_a_carga() {
+    QFETCH(QString, desfecho);
+    Portao primeira;
+    Portao segunda;
+    Janela j;
+    QVERIFY(!ocupado(*j.janela));
+    j.fonte->enfileirar([&](std::stop_token parar) -> TabelaHistorico {
+        primeira.esperar(parar);
+        if (desfecho == "falha") {
+            throw ErroFonte("o servidor de resultados não respondeu");
+        }
+        return historico({SORTEIO_A});
+    });
+    auto* carregar = j.achar<QPushButton>("btn_carregar");
+    QTest::mouseClick(carregar, Qt::LeftButton);
+    QTRY_COMPARE(j.fonte->chamadas(), std::size_t(1));
+    QVERIFY(ocupado(*j.janela));
+    // The window still answers meanwhile.
+    j.achar<QSlider>("slider_num")->setValue(18);
+    QCOMPARE(j.achar<QLabel>("label_num_valor")->text(), QString("Números: 18"));
+    QVERIFY(ocupado(*j.janela));
+
+    if (desfecho == "nova carga") {
+        j.fonte->enfileirar([&](std::stop_token parar) {
+            segunda.esperar(parar);
+            return historico({SORTEIO_A, SORTEIO_B});
+        });
+        QTest::mouseClick(carregar, Qt::LeftButton);
+        QTRY_VERIFY(primeira.viu_parada.load());
+        QTRY_COMPARE(j.fonte->chamadas(), std::size_t(2));
+        // The stopped load's end changes nothing: the new one runs.
+        QTest::qWait(50);
+        QVERIFY(ocupado(*j.janela));
+        segunda.abrir();
+        QTRY_VERIFY(j.janela->estado().historico().has_value());
+        QCOMPARE(j.janela->estado().historico()->num_linhas(), std::size_t(2));
+    } else if (desfecho == "janela fechada") {
+        j.janela->close();
+        QVERIFY(!ocupado(*j.janela));
+        QTRY_VERIFY(primeira.viu_parada.load());
+        return;
+    } else {
+        primeira.abrir();
+        if (desfecho == "sucesso") {
+            QTRY_VERIFY(j.janela->estado().historico().has_value());
+        } else {
+            QTRY_COMPARE(j.dialogos->caixas.size(), std::size_t(1));
+        }
+    }
+    QVERIFY(!ocupado(*j.janela));
+    QCOMPARE(j.janela->cursor().shape(), Qt::ArrowCursor);
 }
 
 int main(int argc, char* argv[]) {

@@ -1019,6 +1019,14 @@ void TesteJanelaAcoes::sem_memoria_em_cada_acao_data() {
 // box, which says the memory ran out unless it is the action's own, and the window goes on.
 void TesteJanelaAcoes::sem_memoria_em_cada_acao() {
     QFETCH(QString, acao);
+    // A folder of the test's own as the current one: nothing may land there.
+    QTemporaryDir trabalho;
+    QVERIFY(trabalho.isValid());
+    struct VoltarPasta {
+        QString anterior = QDir::currentPath();
+        ~VoltarPasta() { QDir::setCurrent(anterior); }
+    } voltar;
+    QVERIFY(QDir::setCurrent(trabalho.path()));
     auto fonte = std::make_shared<FonteRoteirizada>();
     auto dialogos = std::make_shared<DialogosQueFalham>();
     DependenciasJanela dep;
@@ -1159,6 +1167,12 @@ void TesteJanelaAcoes::sem_memoria_em_cada_acao() {
     slider_num->setValue(slider_num->value() == 20 ? 19 : 20);
     QCOMPARE(controle<QLabel>(janela, "label_num_valor")->text(),
              QString("Números: %1").arg(slider_num->value()));
+    // Nothing written but what the player asked for, where it was asked for.
+    const auto todos = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList deixados = QDir(trabalho.path()).entryList(todos);
+    QVERIFY2(deixados.isEmpty(), qPrintable(deixados.join(", ")));
+    const QStringList salvos = QDir(pasta.path()).entryList(todos);
+    QVERIFY2(salvos.size() <= 1, qPrintable(salvos.join(", ")));
     qInfo("%s: %ld allocations, %d boxes saying the memory ran out", qPrintable(acao), k,
           sem_memoria);
 }

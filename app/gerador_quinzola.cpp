@@ -157,16 +157,19 @@ void GeradorQuinzola::ligar_acoes() {
 
 void GeradorQuinzola::iniciar_carga() {
     proteger(FALHAS_CARGA, [this] {
-        // Busy only while a load runs: a press the system gives no thread to leaves none, the
-        // earlier ones stopped.
-        unsetCursor();
         auto& c = *controles_;
         c.label_stats->setText(textos::CONECTANDO);
         // Emptied, so the next summary is a change a screen reader hears, even when it is the
         // same as the last one.
         c.btn_carregar->setAccessibleDescription({});
         // The loads still running are stopped: only this press's outcome will be shown.
-        carregador_.iniciar();
+        try {
+            carregador_.iniciar();
+        } catch (...) {
+            // No load will deliver now: the earlier ones are stopped.
+            unsetCursor();
+            throw;
+        }
         // Busy but usable: every control still answers.
         setCursor(Qt::BusyCursor);
     });

@@ -1183,6 +1183,7 @@ void TesteJanelaAcoes::cursor_ocupado_durante_a_carga_data() {
     QTest::newRow("falha") << "falha";
     QTest::newRow("nova carga") << "nova carga";
     QTest::newRow("janela fechada") << "janela fechada";
+    QTest::newRow("nova carga recusada") << "nova carga recusada";
 }
 
 // Busy but usable while a load runs, and back to the arrow once the last press's outcome is in.
@@ -1222,6 +1223,15 @@ void TesteJanelaAcoes::cursor_ocupado_durante_a_carga() {
         segunda.abrir();
         QTRY_VERIFY(j.janela->estado().historico().has_value());
         QCOMPARE(j.janela->estado().historico()->num_linhas(), std::size_t(2));
+    } else if (desfecho == "nova carga recusada") {
+        // A press that finds no memory for its load stops the running one all the same.
+        falhar_no_programa_a_partir_de(0);
+        carregar->click();
+        parar_de_falhar();
+        QTRY_VERIFY(primeira.viu_parada.load());
+        QCOMPARE(j.dialogos->caixas.size(), std::size_t(1));
+        QVERIFY2(j.dialogos->caixas.back().texto.contains("memória insuficiente"),
+                 qPrintable(j.dialogos->caixas.back().texto));
     } else if (desfecho == "janela fechada") {
         j.janela->close();
         QVERIFY(!ocupado(*j.janela));

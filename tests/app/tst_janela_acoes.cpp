@@ -10,8 +10,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +71,40 @@ private:
     void abrir_caixa() { aberta_ = std::make_unique<Caixa>(); }
 
     std::unique_ptr<Caixa> aberta_;
+};
+
+// Fails the k-th allocation of the program's own from the moment the next outcome of a load
+// (a queued call) reaches the UI thread until the events posted meanwhile have gone, so the
+// fault falls within the window's handling of that outcome.
+class FalhaNaEntrega : public QObject {
+public:
+    FalhaNaEntrega() { QCoreApplication::instance()->installEventFilter(this); }
+    ~FalhaNaEntrega() override { parar_de_falhar(); }
+    FalhaNaEntrega(const FalhaNaEntrega&) = delete;
+    FalhaNaEntrega& operator=(const FalhaNaEntrega&) = delete;
+
+    void armar(long k) { k_ = k; }
+    bool armada() const { return k_ >= 0 || em_curso_; }
+
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        if (evento->type() == QEvent::MetaCall && k_ >= 0) {
+            // Taken off by the marker, which comes after this call and before anything it posts.
+            QCoreApplication::postEvent(this, new QEvent(MARCA));
+            falhar_no_programa_a_partir_de(k_);
+            k_ = -1;
+            em_curso_ = true;
+        } else if (alvo == this && evento->type() == MARCA) {
+            parar_de_falhar();
+            em_curso_ = false;
+            return true;
+        }
+        return QObject::eventFilter(alvo, evento);
+    }
+
+private:
+    static constexpr QEvent::Type MARCA = QEvent::Type(QEvent::User + 1);
+    long k_ = -1;
+    bool em_curso_ = false;
 };
 
 bool ocupado(const QWidget& janela) {
@@ -1037,11 +1073,8 @@ void TesteJanelaAcoes::sem_memoria_em_cada_acao() {
     GeradorQuinzola janela(dep);
     janela.show();
     auto* stats = controle<QLabel>(janela, "label_stats");
-    std::atomic<bool> respondeu{false};
     const auto enfileirar = [&](bool falhar) {
-        respondeu = false;
-        fonte->enfileirar([&respondeu, falhar](std::stop_token) -> TabelaHistorico {
-            respondeu = true;
+        fonte->enfileirar([falhar](std::stop_token) -> TabelaHistorico {
             if (falhar) {
                 throw ErroFonte("o servidor de resultados não respondeu");
             }
@@ -1085,6 +1118,7 @@ void TesteJanelaAcoes::sem_memoria_em_cada_acao() {
             parar_de_falhar();
         };
     };
+    FalhaNaEntrega na_entrega;
     std::size_t caixas_antes = 0;
     if (acao.startsWith("slider")) {
         fazer = acao == "slider_num" ? slider("slider_num", 16, 17) : slider("slider_pares", 7, 9);
@@ -1104,19 +1138,13 @@ void TesteJanelaAcoes::sem_memoria_em_cada_acao() {
         };
     } else if (acao == "resultado da carga" || acao == "falha da carga") {
         const bool falhar = acao == "falha da carga";
-        // The outcome handed over, then taken by the window with the fault armed.
+        // The fault armed as the outcome is taken by the window, off again right after.
         fazer = [&, falhar](long k) {
             enfileirar(falhar);
             controle<QPushButton>(janela, "btn_carregar")->click();
-            while (!respondeu) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            falhar_no_programa_a_partir_de(k);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-            parar_de_falhar();
+            na_entrega.armar(k);
         };
-        pronta = [&] { return !ocupado(janela); };
+        pronta = [&] { return !ocupado(janela) && !na_entrega.armada(); };
     } else {
         fazer = clicar(qPrintable(acao));
     }

@@ -74,8 +74,8 @@ private:
 };
 
 // Fails the k-th allocation of the program's own from the moment the next outcome of a load
-// (a queued call) reaches the UI thread until the events posted meanwhile have gone, so the
-// fault falls within the window's handling of that outcome.
+// (the loader's queued call) reaches the UI thread until the events posted meanwhile have gone,
+// so the fault falls within the window's handling of that outcome.
 class FalhaNaEntrega : public QObject {
 public:
     FalhaNaEntrega() { QCoreApplication::instance()->installEventFilter(this); }
@@ -87,7 +87,8 @@ public:
     bool armada() const { return k_ >= 0 || em_curso_; }
 
     bool eventFilter(QObject* alvo, QEvent* evento) override {
-        if (evento->type() == QEvent::MetaCall && k_ >= 0) {
+        if (evento->type() == QEvent::MetaCall && k_ >= 0 &&
+            alvo->objectName() == QLatin1String("entrega_da_carga")) {
             // Taken off by the marker, which comes after this call and before anything it posts.
             QCoreApplication::postEvent(this, new QEvent(MARCA));
             falhar_no_programa_a_partir_de(k_);
@@ -1187,9 +1188,13 @@ void TesteJanelaAcoes::sem_memoria_em_cada_acao() {
             ++sem_memoria;
         }
     }
-    // The fault reached the action's top at least once, unless the action allocates nothing of
-    // its own (a readout short enough for the string's own buffer).
-    QVERIFY2(k == 0 || sem_memoria > 0, qPrintable(QString("%1 alocações").arg(k)));
+    // The fault reached the action's top at least once. The evens readout ("Pares: 8") fits in
+    // the string's own buffer: that slot allocates nothing of the program's own to fail.
+    if (acao == "slider_pares") {
+        QCOMPARE(k, 0L);
+    } else {
+        QVERIFY2(sem_memoria > 0, qPrintable(QString("%1 alocações").arg(k)));
+    }
     // And the window goes on as before.
     auto* slider_num = controle<QSlider>(janela, "slider_num");
     slider_num->setValue(slider_num->value() == 20 ? 19 : 20);

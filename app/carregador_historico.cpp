@@ -21,7 +21,10 @@ constexpr std::chrono::milliseconds ESPERA_POR_MEMORIA{10};
 } // namespace
 
 CarregadorHistorico::CarregadorHistorico(std::shared_ptr<FonteResultados> fonte, Entrega entregar)
-    : fonte_(std::move(fonte)), entregar_(std::move(entregar)) {}
+    : fonte_(std::move(fonte)), entregar_(std::move(entregar)) {
+    // So a test can tell the outcomes' hand-over from the other queued calls.
+    contexto_.setObjectName(QStringLiteral("entrega_da_carga"));
+}
 
 CarregadorHistorico::~CarregadorHistorico() {
     encerrar();

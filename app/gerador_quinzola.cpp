@@ -52,6 +52,9 @@ const FalhasDaAcao FALHAS_CONFERIR{&Dialogos::erro, textos::TITULO_ERRO, "", tex
                                    textos::DEZENAS_INVALIDAS};
 const FalhasDaAcao FALHAS_SALVAR{&Dialogos::erro, textos::TITULO_ERRO, textos::ERRO_SALVAR,
                                  textos::SEM_MEMORIA, textos::FALHA_INESPERADA};
+// The readouts and the donation box foresee no failure but running out of memory.
+const FalhasDaAcao FALHAS_JANELA{&Dialogos::erro, textos::TITULO_ERRO, "", textos::SEM_MEMORIA,
+                                 textos::FALHA_INESPERADA};
 
 QString qs(const std::string& texto) {
     return QString::fromStdString(texto);
@@ -94,9 +97,18 @@ void GeradorQuinzola::mostrar_falha_sem_lancar(const FalhasDaAcao& falhas,
                                                const char* texto) noexcept {
     try {
         mostrar_falha(falhas, texto);
+        return;
     } catch (...) {
-        // No memory even for the box: the action has ended and the window stays as it was, which
-        // is all that is left to do.
+        // The box found no memory for this text: the shorter one of running out may still go.
+    }
+    if (texto == falhas.sem_memoria) {
+        return;
+    }
+    try {
+        mostrar_falha(falhas, falhas.sem_memoria);
+    } catch (...) {
+        // No memory even for that box: the action has ended and the window stays as it was,
+        // which is all that is left to do.
     }
 }
 
@@ -109,6 +121,8 @@ GeradorQuinzola::GeradorQuinzola(DependenciasJanela dependencias, QWidget* pai)
     setWindowTitle(textos::TITULO_JANELA);
     resize(LARGURA_JANELA, ALTURA_JANELA);
     controles_->montar(this);
+    // Where a player starts, on every platform, whichever control Qt would pick first.
+    controles_->btn_carregar->setFocus(Qt::OtherFocusReason);
     if (!dep_.arquivo_icone.isEmpty()) {
         const QIcon icone(dep_.arquivo_icone);
         if (!icone.isNull() && !icone.availableSizes().isEmpty()) {
@@ -138,22 +152,41 @@ void GeradorQuinzola::ligar_acoes() {
 }
 
 void GeradorQuinzola::iniciar_carga() {
-    controles_->label_stats->setText(textos::CONECTANDO);
-    // The loads still running are stopped: only this press's outcome will be shown.
-    proteger(FALHAS_CARGA, [this] { carregador_.iniciar(); });
+    proteger(FALHAS_CARGA, [this] {
+        auto& c = *controles_;
+        c.label_stats->setText(textos::CONECTANDO);
+        // Emptied, so the next summary is a change a screen reader hears, even when it is the
+        // same as the last one.
+        c.btn_carregar->setAccessibleDescription({});
+        // The loads still running are stopped: only this press's outcome will be shown.
+        try {
+            carregador_.iniciar();
+        } catch (...) {
+            // No load will deliver now: the earlier ones are stopped.
+            unsetCursor();
+            throw;
+        }
+        // Busy but usable: every control still answers.
+        setCursor(Qt::BusyCursor);
+    });
 }
 
 void GeradorQuinzola::aplicar_carga(ResultadoCarga resultado) {
-    if (auto* falha = std::get_if<CargaFalha>(&resultado)) {
-        // A failure with no text is one that found no memory even for that.
-        mostrar_falha_sem_lancar(FALHAS_CARGA, falha->mensagem.empty() ? textos::CARGA_SEM_MEMORIA
-                                                                       : falha->mensagem.c_str());
-        return;
-    }
-    // The loader hands over no stopped load.
-    if (auto* sucesso = std::get_if<CargaSucesso>(&resultado)) {
-        proteger(FALHAS_CARGA, [&] { instalar_historico(std::move(*sucesso)); });
-    }
+    proteger(FALHAS_CARGA, [&] {
+        // The last press's load has ended, whatever its outcome.
+        unsetCursor();
+        if (auto* falha = std::get_if<CargaFalha>(&resultado)) {
+            // A failure with no text is one that found no memory even for that.
+            mostrar_falha_sem_lancar(FALHAS_CARGA, falha->mensagem.empty()
+                                                       ? textos::CARGA_SEM_MEMORIA
+                                                       : falha->mensagem.c_str());
+            return;
+        }
+        // The loader hands over no stopped load.
+        if (auto* sucesso = std::get_if<CargaSucesso>(&resultado)) {
+            instalar_historico(std::move(*sucesso));
+        }
+    });
 }
 
 void GeradorQuinzola::instalar_historico(CargaSucesso sucesso) {
@@ -168,16 +201,23 @@ void GeradorQuinzola::instalar_historico(CargaSucesso sucesso) {
     c.btn_verificar->setEnabled(true);
     c.btn_carregar->setText(textos::CARREGADO);
     interno::pintar_botao(c.btn_carregar, COR_CARREGADO);
+    // Said by a screen reader: the focus is on this button after its press, and Orca speaks a
+    // change of the focused control's description, where it passes over the label's new text.
+    c.btn_carregar->setAccessibleDescription(resumo);
 }
 
 void GeradorQuinzola::ao_mudar_slider(double valor) {
     const int n = static_cast<int>(valor);
-    controles_->label_num_valor->setText(qs(texto_numeros(n)));
-    controles_->label_chance->setText(qs(texto_chance(n)));
+    proteger(FALHAS_JANELA, [this, n] {
+        controles_->label_num_valor->setText(qs(texto_numeros(n)));
+        controles_->label_chance->setText(qs(texto_chance(n)));
+    });
 }
 
 void GeradorQuinzola::ao_mudar_slider_pares(double valor) {
-    controles_->label_pares_valor->setText(qs(texto_pares(static_cast<int>(valor))));
+    const int pares = static_cast<int>(valor);
+    proteger(FALHAS_JANELA,
+             [this, pares] { controles_->label_pares_valor->setText(qs(texto_pares(pares))); });
 }
 
 void GeradorQuinzola::gerar_jogos_logica() {
@@ -240,12 +280,17 @@ void GeradorQuinzola::salvar_pdf() {
 }
 
 void GeradorQuinzola::mostrar_doacao() {
-    dep_.dialogos->aviso(this, textos::TITULO_DOACAO, texto_doacao());
+    proteger(FALHAS_JANELA, [this] {
+        const QString texto = texto_doacao();
+        dep_.dialogos->aviso(this, textos::TITULO_DOACAO, texto);
+    });
 }
 
 void GeradorQuinzola::closeEvent(QCloseEvent* evento) {
     // Ask running loads to stop now; the loader waits for them when the window goes.
     carregador_.encerrar();
+    // No outcome will come.
+    unsetCursor();
     QMainWindow::closeEvent(evento);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/memoria.h"
 #include "app/tema.h"
+#include "app/traducoes.h"
 
 #include <QApplication>
 #include <QString>
@@ -59,6 +60,8 @@ void Partida::preparar(QApplication& app) {
     }
 #endif
     preparar_memoria_do_processo();
+    // Before the window: Qt takes some of its texts as it makes a control.
+    instalar_traducoes_do_qt(app);
     aplicar_tema_escuro(app);
     // The desktop pairs the window with quinzola.desktop, and so with the icon theme's images.
     QApplication::setDesktopFileName(QStringLiteral("quinzola"));

@@ -93,10 +93,17 @@ lxw_error preencher(lxw_worksheet* folha, const std::vector<std::vector<int>>& j
     throw ErroGravacao(descrever_erro_planilha(erro));
 }
 
+// A path as libxlsxwriter takes it, in UTF-8. Not texto_caminho, whose stand-in for a path it
+// cannot convert is a text for a message: as a path, it would name a file in the current folder.
+std::string caminho_utf8(const fs::path& caminho) {
+    const auto utf8 = caminho.u8string();
+    return {utf8.begin(), utf8.end()};
+}
+
 void escrever_planilha(const fs::path& arquivo, const fs::path& rascunho,
                        const std::vector<std::vector<int>>& jogos) {
-    std::string nome = interno::texto_caminho(arquivo);
-    std::string pasta_rascunho = interno::texto_caminho(rascunho);
+    std::string nome = caminho_utf8(arquivo);
+    std::string pasta_rascunho = caminho_utf8(rascunho);
 
     lxw_workbook_options opcoes{};
     // The sheet is held in memory until it is written: streamed, it would go through a temporary
@@ -147,8 +154,13 @@ public:
     const fs::path& caminho() const { return caminho_; }
     ~PastaDeRascunho() {
         if (!caminho_.empty()) {
-            std::error_code ignorado;
-            fs::remove_all(caminho_, ignorado);
+            // Even the error_code form throws bad_alloc, which must not leave a destructor: out
+            // of memory, the folder (private to the user) is left behind.
+            try {
+                std::error_code ignorado;
+                fs::remove_all(caminho_, ignorado);
+            } catch (...) {
+            }
         }
     }
 

@@ -13,12 +13,14 @@ declare -A descricao_host=(
     [mingw-w64-x86-64-dev]="MinGW-w64: winpthreads e o código de partida que vai em cada programa"
     [fonts-roboto-unhinted]="Fontes Roboto"
     [fonts-symbola]="Fonte Symbola, recortada aos emoji da janela"
+    [qt6-translations-l10n]="Traduções da Qt para o português do Brasil (qtbase_pt_BR.qm)"
 )
 declare -A licenca_host=(
     [gcc-mingw-w64-x86-64-posix-runtime]="GPL-3.0-or-later com a GCC Runtime Library Exception"
     [mingw-w64-x86-64-dev]="MIT (expat), ZPL-2.1 e outras licenças livres"
     [fonts-roboto-unhinted]="Apache-2.0"
     [fonts-symbola]="livre para qualquer uso"
+    [qt6-translations-l10n]="GPL-3.0-only com a Qt GPL Exception 1.0"
 )
 
 # Where each file of the package came from (path in the package -> path on this machine).

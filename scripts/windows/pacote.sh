@@ -47,6 +47,22 @@ fonte_emoji() {
     log "emoji font: $pontos ($(stat -c %s "$destino") bytes)"
 }
 
+# traducao_qt FOLDER: Qt's own texts in Portuguese (the box buttons, the fields' menus), which the
+# program reads from translations/ beside it. They are built from qttranslations, which the Qt
+# built here does not include, so they come from the host's Debian package of the same Qt
+# version (a .qm file holds only texts, the same on every platform).
+traducao_qt() {
+    local qm=/usr/share/qt6/translations/qtbase_pt_BR.qm traducoes qt
+    traducoes="$(dpkg-query -W -f='${Version}' qt6-translations-l10n 2>/dev/null || true)"
+    qt="${versao_de[${pacote_de[qtbase]}]}"
+    # The texts of one Qt minor version may differ from another's.
+    if [[ ! -f "$qm" ]] || [[ "$(cut -d. -f1,2 <<<"$traducoes")" != "$(cut -d. -f1,2 <<<"$qt")" ]]; then
+        log "Qt's translations: need qt6-translations-l10n of Qt $(cut -d. -f1,2 <<<"$qt") (have '${traducoes:-none}')"
+        return 1
+    fi
+    copiar "$qm" "$1"
+}
+
 # montar_pasta DESTINATION LIBRARY...: the program as it is installed on Windows, with the
 # licences of the libraries built here.
 montar_pasta() {
@@ -54,7 +70,7 @@ montar_pasta() {
     shift
     local qt="${prefixo[qtbase]}"
     rm -rf "$destino_pacote"
-    mkdir -p "$destino_pacote"/{platforms,styles,imageformats,fonts}
+    mkdir -p "$destino_pacote"/{platforms,styles,imageformats,fonts,translations}
     origem_de=()
     copiar "$obra_projeto/quinzola.exe" ""
     copiar "$qt/plugins/platforms/qwindows.dll" platforms
@@ -71,6 +87,7 @@ montar_pasta() {
     local peso
     for peso in Regular Medium Bold; do copiar "$roboto/Roboto-$peso.ttf" fonts; done
     fonte_emoji "$destino_pacote/fonts/emoji.ttf"
+    traducao_qt translations
     # With SOURCE_DATE_EPOCH set, strip writes it as each file's PE time stamp.
     find "$destino_pacote" \( -name '*.exe' -o -name '*.dll' \) -print0 |
         xargs -0 "$triplo-strip" --strip-unneeded

@@ -1,5 +1,6 @@
 #include "app/carregador_historico.h"
 #include "common/espera.h"
+#include "memoria_que_falha.h"
 
 #include <QTest>
 
@@ -13,35 +14,7 @@
 #include <vector>
 
 using namespace quinzola;
-
-// Allocations that fail on demand, on the thread that asks for it only: from its k-th allocation
-// on, the next few throw std::bad_alloc, as they would with the memory used up.
-namespace {
-thread_local long alocacoes_ate_falhar = -1;
-thread_local int falhas_seguidas = 0;
-std::atomic<int> falhas_provocadas{0};
-} // namespace
-
-void* operator new(std::size_t tamanho) {
-    if (alocacoes_ate_falhar >= 0 && falhas_seguidas > 0 && --alocacoes_ate_falhar < 0) {
-        alocacoes_ate_falhar = 0;
-        --falhas_seguidas;
-        falhas_provocadas.fetch_add(1);
-        throw std::bad_alloc();
-    }
-    if (void* p = std::malloc(tamanho == 0 ? 1 : tamanho)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+using namespace quinzola::teste;
 
 namespace {
 

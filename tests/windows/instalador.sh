@@ -44,6 +44,7 @@ valor() {
 # /S: silent. The installer works in its own process, so its exit is the end of the install.
 "$aqui/wine-executar" "$setup" /S </dev/null || falha "the installer exited with $?"
 for f in quinzola.exe Qt6Core.dll platforms/qwindows.dll quinzola.ico fonts/Roboto-Regular.ttf \
+    translations/qtbase_pt_BR.qm \
     desinstalar.exe licencas/LEIA-ME.txt licencas/quinzola/LICENSE.txt \
     licencas/qt6-base/LGPL-3.0-only.txt; do
     [[ -s "$pasta_unix/$f" ]] || falha "$f was not installed in $pasta_unix"

@@ -1,0 +1,162 @@
+// Through the proxy the system names, the test's own CONNECT proxy standing in for a company's.
+
+#include "fonte_https_comum.h"
+
+#include <QtTest>
+
+class TesteProxy : public FixturaFonteHttps {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { preparar(true); }
+    void cleanup() { conferir_mensagens(); }
+    void proxy_data();
+    void proxy();
+    void proxy_fora_do_ar();
+    void proxy_do_ambiente_data();
+    void proxy_do_ambiente();
+};
+
+void TesteProxy::proxy_data() {
+    QTest::addColumn<int>("modo");
+    // The test's CA as the anchor, or none, so that the server behind the tunnel is untrusted.
+    QTest::addColumn<bool>("confiavel");
+    QTest::addColumn<bool>("credenciais_do_sistema");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<int>("pedidos_ao_servidor");
+    QTest::newRow("túnel") << int(ProxyLocal::Modo::TUNEL) << true << false << "" << 1;
+    QTest::newRow("túnel, certificado não confiável")
+        << int(ProxyLocal::Modo::TUNEL) << false << false
+        << "o certificado do servidor de resultados não é confiável" << 0;
+    QTest::newRow("pede senha")
+        << int(ProxyLocal::Modo::PEDE_SENHA) << true << false
+        << "o proxy 127.0.0.1:%1 pediu usuário e senha, que o Quinzola não sabe informar; peça "
+           "ao responsável pela rede ou use outra conexão"
+        << 0;
+    QTest::newRow("pede senha, credenciais do sistema recusadas")
+        << int(ProxyLocal::Modo::PEDE_SENHA) << true << true
+        << "o proxy 127.0.0.1:%1 pediu usuário e senha" << 0;
+    QTest::newRow("recusa") << int(ProxyLocal::Modo::RECUSA) << true << false
+                            << "o proxy 127.0.0.1:%1 recusou a conexão" << 0;
+}
+
+// Through the proxy the system names: only the tunnel changes, and TLS is still verified end to
+// end inside it.
+void TesteProxy::proxy() {
+    QFETCH(int, modo);
+    QFETCH(bool, confiavel);
+    QFETCH(bool, credenciais_do_sistema);
+    QFETCH(QString, mensagem);
+    QFETCH(int, pedidos_ao_servidor);
+    auto servidor = servidor_tls();
+    QVERIFY(servidor->ouvir());
+    const QByteArray resposta = resposta_http(200, planilha_, {TIPO_PLANILHA});
+    servidor->responder([&](const Pedido&) { return fixa(resposta); });
+    ProxyLocal proxy(static_cast<ProxyLocal::Modo>(modo));
+    // NTLM alone: Debian's libcurl gives up on Negotiate without a Kerberos ticket, while
+    // Windows answers either as the signed-in user. Without the system's credentials, nothing
+    // is answered at all.
+    proxy.esquemas_autenticacao({"NTLM", "Basic realm=\"rede\""});
+    QVERIFY(proxy.ouvir());
+    OpcoesTransporte o;
+    o.url = servidor->url("/resultados", "https").toStdString();
+    if (confiavel) {
+        o.arquivo_ca = arquivo_certificado_.toStdString();
+    }
+    const std::string url_proxy = proxy.url().toStdString();
+    std::vector<std::string> perguntados;
+    o.proxy = [&](const std::string& url) {
+        perguntados.push_back(url);
+        return std::optional<ProxyEscolhido>(ProxyEscolhido{url_proxy, credenciais_do_sistema});
+    };
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    const QByteArray connect = "CONNECT 127.0.0.1:" + QByteArray::number(servidor->porta());
+    QVERIFY(!proxy.pedidos().isEmpty());
+    QVERIFY2(proxy.pedidos().first().startsWith(connect), proxy.pedidos().first().constData());
+    QVERIFY(!perguntados.empty());
+    QCOMPARE(QString::fromStdString(perguntados.front()), QString::fromStdString(o.url));
+    if (mensagem.isEmpty()) {
+        QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
+        conferir_tabela(*d.tabela);
+    } else {
+        QVERIFY(!d.tabela.has_value());
+        const QString esperada = mensagem.contains("%1") ? mensagem.arg(proxy.porta()) : mensagem;
+        QVERIFY2(d.erro.startsWith(esperada), qPrintable(d.erro));
+    }
+    QCOMPARE(servidor->pedidos().size(), pedidos_ao_servidor);
+    // The system's credentials are offered only when the system's choice asks for them, and
+    // never a password of the program's own.
+    if (credenciais_do_sistema) {
+        QVERIFY(!proxy.autorizacoes().isEmpty());
+        for (const QByteArray& a : proxy.autorizacoes()) {
+            QVERIFY2(a.startsWith("NTLM ") || a.startsWith("Negotiate "), a.constData());
+        }
+    } else {
+        QVERIFY(proxy.autorizacoes().isEmpty());
+    }
+}
+
+void TesteProxy::proxy_fora_do_ar() {
+    quint16 porta = 0;
+    {
+        ProxyLocal fechado;
+        QVERIFY(fechado.ouvir());
+        porta = fechado.porta();
+    }
+    OpcoesTransporte o;
+    o.url = "https://127.0.0.1:9/resultados";
+    o.repeticao.esperas = {std::chrono::milliseconds(10)};
+    const std::string url_proxy = "http://127.0.0.1:" + std::to_string(porta);
+    o.proxy = [&](const std::string&) {
+        return std::optional<ProxyEscolhido>(ProxyEscolhido{url_proxy, false});
+    };
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    QVERIFY(!d.tabela.has_value());
+    QVERIFY2(d.erro.startsWith(QStringLiteral("o proxy 127.0.0.1:%1 não atendeu").arg(porta)),
+             qPrintable(d.erro));
+}
+
+void TesteProxy::proxy_do_ambiente_data() {
+    QTest::addColumn<QByteArray>("variavel");
+    QTest::newRow("https_proxy") << QByteArray("https_proxy");
+    // libproxy, as the desktop, takes the http proxy for every scheme when no other is named;
+    // libcurl alone would go directly.
+    QTest::newRow("só http_proxy") << QByteArray("http_proxy");
+}
+
+// With no seam, the system's own answer: libproxy reads the environment as the desktop would.
+void TesteProxy::proxy_do_ambiente() {
+    QFETCH(QByteArray, variavel);
+    auto servidor = servidor_tls();
+    QVERIFY(servidor->ouvir());
+    const QByteArray resposta = resposta_http(200, planilha_, {TIPO_PLANILHA});
+    servidor->responder([&](const Pedido&) { return fixa(resposta); });
+    ProxyLocal proxy;
+    QVERIFY(proxy.ouvir());
+    const QByteArray sem_proxy = qgetenv("no_proxy");
+    const QByteArray sem_proxy_maiusculo = qgetenv("NO_PROXY");
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+    qputenv(variavel.constData(), proxy.url());
+    OpcoesTransporte o;
+    o.url = servidor->url("/resultados", "https").toStdString();
+    o.arquivo_ca = arquivo_certificado_.toStdString();
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    qunsetenv(variavel.constData());
+    qputenv("no_proxy", sem_proxy);
+    qputenv("NO_PROXY", sem_proxy_maiusculo);
+    QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
+    QCOMPARE(proxy.pedidos().size(), 1);
+    QVERIFY2(proxy.pedidos().first().startsWith("CONNECT 127.0.0.1:"),
+             proxy.pedidos().first().constData());
+}
+
+QTEST_GUILESS_MAIN(TesteProxy)
+
+#include "tst_proxy.moc"

@@ -5,6 +5,7 @@
 #include "history/https/fonte_https.h"
 
 #include "common/espera.h"
+#include "diagnostico.h"
 #include "history/parada.h"
 #include "history/xlsx/leitor_xlsx.h"
 #include "intermediario.h"

@@ -33,6 +33,12 @@ public:
     // Every Proxy-Authorization header it got, scheme and all.
     const QList<QByteArray>& autorizacoes() const { return autorizacoes_; }
     void esquemas_autenticacao(QList<QByteArray> esquemas) { esquemas_ = std::move(esquemas); }
+    // Close the next `tuneis` tunnels once `bytes` of the server's side have gone through, as a
+    // proxy that drops a connection does.
+    void cortar_tuneis(int tuneis, qsizetype bytes) {
+        tuneis_a_cortar_ = tuneis;
+        corte_ = bytes;
+    }
 
 private:
     void aceitar();
@@ -43,4 +49,6 @@ private:
     QList<QByteArray> pedidos_;
     QList<QByteArray> autorizacoes_;
     QList<QByteArray> esquemas_{"Basic realm=\"rede\""};
+    int tuneis_a_cortar_ = 0;
+    qsizetype corte_ = 0;
 };

@@ -32,6 +32,8 @@ private slots:
     void limite_total();
     void tls_derrubada_no_meio_data();
     void tls_derrubada_no_meio();
+    void resposta_cortada_data();
+    void resposta_cortada();
 };
 
 void TesteTentativas::corpo_truncado_data() {
@@ -51,8 +53,9 @@ void TesteTentativas::corpo_truncado() {
 
     const Desfecho d = executar(fonte);
     QVERIFY(!d.tabela.has_value());
-    QVERIFY2(d.erro.contains("caiu antes do fim"), qPrintable(d.erro));
-    QCOMPARE(servidor.pedidos().size(), 1);
+    QVERIFY2(d.erro.startsWith("a conexão com o servidor de resultados caiu"), qPrintable(d.erro));
+    // Cut short is broken: tried again, three times in all.
+    QCOMPARE(servidor.pedidos().size(), 3);
 }
 
 void TesteTentativas::porta_recusada() {
@@ -378,6 +381,113 @@ void TesteTentativas::tls_derrubada_no_meio() {
                  qPrintable(d.erro));
     }
     QCOMPARE(servidor->pedidos().size(), std::min(derrubadas + 1, 3));
+}
+
+namespace {
+
+// How an answer over TLS is cut short.
+enum class Corte {
+    // Half the answer, then the server's closing alert and close.
+    FECHADA,
+    // Half the answer, then a close without the alert, as a server that dies.
+    SEM_AVISO,
+    // Half the answer, then a reset.
+    DERRUBADA,
+    // The request read, then a close without a byte.
+    SEM_NADA,
+    // The proxy closes its tunnel in the middle of the answer's body.
+    TUNEL_NO_MEIO,
+    // The proxy closes its tunnel inside the answer's first TLS record: nothing of it is read.
+    TUNEL_NO_INICIO,
+};
+
+} // namespace
+
+void TesteTentativas::resposta_cortada_data() {
+    QTest::addColumn<bool>("pelo_proxy");
+    QTest::addColumn<int>("corte");
+    QTest::addColumn<int>("cortes");
+    const QList<std::pair<const char*, Corte>> cortes{
+        {"fechada", Corte::FECHADA},
+        {"sem aviso", Corte::SEM_AVISO},
+        {"derrubada", Corte::DERRUBADA},
+        {"sem nada", Corte::SEM_NADA},
+        {"túnel cortado no meio", Corte::TUNEL_NO_MEIO},
+        {"túnel cortado no início", Corte::TUNEL_NO_INICIO},
+    };
+    for (const bool pelo_proxy : {false, true}) {
+        for (const auto& [nome, corte] : cortes) {
+            if (corte >= Corte::TUNEL_NO_MEIO && !pelo_proxy) {
+                continue;
+            }
+            // Twice, then the workbook: the third try brings it; every time: three tries.
+            for (const int n : {2, 3}) {
+                QTest::addRow("%s, %s, %s", pelo_proxy ? "pelo proxy" : "direto", nome,
+                              n == 2 ? "duas vezes" : "sempre")
+                    << pelo_proxy << int(corte) << n;
+            }
+        }
+    }
+}
+
+// An answer cut short, whatever the form of the cut, is tried again as a reset is, within the
+// same three tries.
+void TesteTentativas::resposta_cortada() {
+    QFETCH(bool, pelo_proxy);
+    QFETCH(int, corte);
+    QFETCH(int, cortes);
+    const auto forma = static_cast<Corte>(corte);
+    auto servidor = servidor_tls();
+    QVERIFY(servidor->ouvir());
+    const QByteArray inteira = resposta_http(200, planilha_, {TIPO_PLANILHA});
+    // Of several TLS records, so that a cut after the first leaves an answer begun.
+    const QByteArray longa = resposta_http(200, QByteArray(100000, 'x'), {TIPO_PLANILHA});
+    const bool tunel = forma == Corte::TUNEL_NO_MEIO || forma == Corte::TUNEL_NO_INICIO;
+    ProxyLocal proxy;
+    QVERIFY(proxy.ouvir());
+    if (tunel) {
+        // Counted in the server's bytes, its part of the handshake included.
+        proxy.cortar_tuneis(cortes, forma == Corte::TUNEL_NO_MEIO ? 50000 : 3000);
+    }
+    servidor->responder([&](const Pedido&) {
+        Resposta r;
+        r.bytes = inteira;
+        if (servidor->pedidos().size() > cortes) {
+            return r;
+        }
+        if (tunel) {
+            r.bytes = forma == Corte::TUNEL_NO_MEIO ? longa : inteira;
+            return r;
+        }
+        r.bytes = forma == Corte::SEM_NADA ? QByteArray() : inteira.left(inteira.size() / 2);
+        r.fechar = forma == Corte::FECHADA || forma == Corte::SEM_NADA;
+        r.cortar = forma == Corte::SEM_AVISO;
+        r.derrubar = forma == Corte::DERRUBADA;
+        return r;
+    });
+    OpcoesTransporte o;
+    o.url = servidor->url("/resultados", "https").toStdString();
+    o.arquivo_ca = arquivo_certificado_.toStdString();
+    o.repeticao.esperas = {std::chrono::milliseconds(10)};
+    const std::string url_proxy = proxy.url().toStdString();
+    if (pelo_proxy) {
+        o.proxy = [&](const std::string&) {
+            return std::optional<ProxyEscolhido>(ProxyEscolhido{url_proxy, false});
+        };
+    }
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    if (cortes < 3) {
+        QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
+        conferir_tabela(*d.tabela);
+    } else {
+        QVERIFY(!d.tabela.has_value());
+        QVERIFY2(d.erro.startsWith("a conexão com o servidor de resultados caiu"),
+                 qPrintable(d.erro));
+    }
+    QCOMPARE(servidor->pedidos().size(), 3);
+    QCOMPARE(proxy.pedidos().size(), pelo_proxy ? 3 : 0);
 }
 
 QTEST_GUILESS_MAIN(TesteTentativas)

@@ -1,5 +1,6 @@
 #include "intermediario.h"
 
+#include "diagnostico.h"
 #include "history/parada.h"
 #include "mensagens.h"
 

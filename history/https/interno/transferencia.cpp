@@ -38,18 +38,6 @@ bool status_redirecionamento(long status) {
     return status >= 300 && status < 400;
 }
 
-// How the system names a connection the other end dropped. Over TLS the reset is often seen
-// last as the close's alert is sent into the dead connection, which gives EPIPE rather than
-// ECONNRESET; on Windows, WSAECONNABORTED, or WSAESHUTDOWN where Wine maps EPIPE.
-bool conexao_derrubada(long erro_so) {
-#ifdef _WIN32
-    // WSAECONNRESET, WSAECONNABORTED, WSAESHUTDOWN
-    return erro_so == 10054 || erro_so == 10053 || erro_so == 10058;
-#else
-    return erro_so == ECONNRESET || erro_so == EPIPE || erro_so == ECONNABORTED;
-#endif
-}
-
 // What a callback does with an exception: nothing may unwind through libcurl, so it is kept as
 // a message and the callback makes libcurl end the transfer.
 void guardar_falha(Transferencia& t) {
@@ -392,42 +380,6 @@ void executar(CURL* e, Transferencia& t) {
     if (curl_easy_getinfo(e, CURLINFO_CONTENT_TYPE, &tipo) == CURLE_OK && tipo != nullptr) {
         t.tipo = std::string(tipo).substr(0, 100);
     }
-}
-
-DesfechoTentativa desfecho_da_tentativa(const Transferencia& t) {
-    DesfechoTentativa d;
-    d.status = t.status;
-    d.retry_after = std::chrono::seconds(std::max<curl_off_t>(0, t.retry_after));
-    if (t.nao_local || t.pagina || !t.certificado_recusado.empty() || !t.falha_no_retorno.empty()) {
-        d.falha = FalhaTransporte::RECUSA_PROPRIA;
-        return d;
-    }
-    if (t.grande_demais || t.rc == CURLE_FILESIZE_EXCEEDED) {
-        d.falha = FalhaTransporte::OUTRA;
-        return d;
-    }
-    switch (t.rc) {
-    case CURLE_OK:
-        d.falha = FalhaTransporte::NENHUMA;
-        break;
-    case CURLE_COULDNT_CONNECT:
-        d.falha = FalhaTransporte::CONEXAO_RECUSADA;
-        break;
-    case CURLE_OPERATION_TIMEDOUT:
-        d.falha = t.conectou ? FalhaTransporte::OUTRA : FalhaTransporte::CONEXAO_SEM_RESPOSTA;
-        break;
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    // A reset as the secure connection begins, not a failure of TLS itself.
-    case CURLE_SSL_CONNECT_ERROR:
-        d.falha = conexao_derrubada(t.erro_so) ? FalhaTransporte::CONEXAO_DERRUBADA
-                                               : FalhaTransporte::OUTRA;
-        break;
-    default:
-        d.falha = FalhaTransporte::OUTRA;
-        break;
-    }
-    return d;
 }
 
 } // namespace quinzola

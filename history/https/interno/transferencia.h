@@ -104,7 +104,4 @@ void configurar(CURL* e, Transferencia& t, const OpcoesTransporte& o, const std:
 // Runs the transfer to its end and notes what it ended with in `t`.
 void executar(CURL* e, Transferencia& t);
 
-// What the retry policy is told of a try that did not bring the workbook.
-DesfechoTentativa desfecho_da_tentativa(const Transferencia& t);
-
 } // namespace quinzola

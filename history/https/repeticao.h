@@ -56,7 +56,10 @@ struct DecisaoRepeticao {
 // the system's error behind it (CURLINFO_OS_ERRNO), `conectou` whether the connection was made.
 FalhaTransporte falha_do_transporte(int codigo, long erro_so, bool conectou);
 
-// A status that refuses the request: neither none, nor 200, nor a redirect.
+// A status that refuses the request: neither none, nor 200, nor a redirect. A redirect is no
+// refusal: followed, it leaves its status behind when the next step fails, and that step's
+// failure is what counts. Only where a transfer is read into its cause is a redirect that ended
+// it, with nowhere to go, taken as refused (resposta_recusada, interno/diagnostico.h).
 bool status_de_falha(long status);
 
 // After the failed try number `tentativa` (the first is 1), with `tempo_restante` left of the

@@ -169,7 +169,9 @@ void TesteCertificados::intermediario_data() {
         resposta_http(200, intermediario.toDer(), {"Content-Type: application/pkix-cert"});
     const QByteArray planilha = resposta_http(200, planilha_);
     const QList<QByteArray> so_planilha{planilha};
-    const QStringList nao_confiavel{"certificado", "não é confiável", "intermediário"};
+    const QStringList nao_confiavel{
+        "o servidor de resultados enviou um certificado de segurança incompleto, e ",
+        "; tente mais tarde."};
     QByteArray grande(70 * 1024, '\0');
     for (qsizetype i = 0; i < grande.size(); ++i) {
         grande[i] = static_cast<char>(i * 7919 % 251);
@@ -194,25 +196,28 @@ void TesteCertificados::intermediario_data() {
         << 1 << 2 << QStringList();
     QTest::newRow("AC feita em casa")
         << false << true << resposta_http(200, feita_em_casa_pem_) << 0 << so_planilha << false << 1
-        << 0 << nao_confiavel + QStringList{"autoridade confiável"};
+        << 0 << nao_confiavel + QStringList{"não vem de uma fonte confiável"};
     QTest::newRow("emissor que não é autoridade")
         << false << true << resposta_http(200, nao_ca_pem_) << 0 << so_planilha << false << 1 << 0
-        << nao_confiavel + QStringList{"não é de uma autoridade certificadora"};
-    QTest::newRow("a própria folha") << false << true << resposta_http(200, folha_.toDer()) << 0
-                                     << so_planilha << false << 1 << 0 << nao_confiavel;
+        << nao_confiavel + QStringList{"o que veio para completá-lo não serve para isso"};
+    QTest::newRow("a própria folha")
+        << false << true << resposta_http(200, folha_.toDer()) << 0 << so_planilha << false << 1
+        << 0 << nao_confiavel + QStringList{"não é a parte que falta"};
     QTest::newRow("página HTML") << false << true
                                  << resposta_http(200, PAGINA_HTML, {"Content-Type: text/html"})
                                  << 0 << so_planilha << false << 1 << 0 << nao_confiavel;
     QTest::newRow("404") << false << true << resposta_http(404, {}) << 0 << so_planilha << false
-                         << 1 << 0 << nao_confiavel + QStringList{"status 404"};
-    QTest::newRow("endereço calado") << false << true << CALADO << 1000 << so_planilha << false << 1
-                                     << 0 << nao_confiavel + QStringList{"a tempo"};
+                         << 1 << 0
+                         << nao_confiavel + QStringList{"respondeu com um erro (status 404)"};
+    QTest::newRow("endereço calado")
+        << false << true << CALADO << 1000 << so_planilha << false << 1 << 0
+        << nao_confiavel + QStringList{"indicado para completá-lo não respondeu a tempo"};
     QTest::newRow("grande demais, com tamanho")
         << false << true << resposta_http(200, grande) << 0 << so_planilha << false << 1 << 0
-        << nao_confiavel + QStringList{"grande demais"};
+        << nao_confiavel + QStringList{"grande demais (mais de 64 KB)"};
     QTest::newRow("grande demais, sem tamanho")
         << false << true << resposta_http(200, grande, {}, false) << 0 << so_planilha << false << 1
-        << 0 << nao_confiavel + QStringList{"grande demais"};
+        << 0 << nao_confiavel + QStringList{"grande demais (mais de 64 KB)"};
 }
 
 void TesteCertificados::intermediario() {
@@ -317,10 +322,10 @@ void TesteCertificados::relogio_errado() {
     const Desfecho d = executar(fonte);
     const QString depois = QDateTime::currentDateTime().toString("dd/MM/yyyy hh:mm");
     QVERIFY(!d.tabela.has_value());
-    QVERIFY2(d.erro == "a data ou a hora deste computador parece errada (agora: " + antes +
-                           "); acerte o relógio e tente de novo" ||
-                 d.erro == "a data ou a hora deste computador parece errada (agora: " + depois +
-                               "); acerte o relógio e tente de novo",
+    QVERIFY2(d.erro == "a data ou a hora deste computador parece errada (ele marca " + antes +
+                           "); acerte o relógio e tente de novo." ||
+                 d.erro == "a data ou a hora deste computador parece errada (ele marca " + depois +
+                               "); acerte o relógio e tente de novo.",
              qPrintable(d.erro));
     QVERIFY(servidor->pedidos().isEmpty());
     QCOMPARE(servidor->apertos(), 1);

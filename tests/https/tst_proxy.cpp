@@ -22,21 +22,33 @@ void TesteProxy::proxy_data() {
     // The test's CA as the anchor, or none, so that the server behind the tunnel is untrusted.
     QTest::addColumn<bool>("confiavel");
     QTest::addColumn<bool>("credenciais_do_sistema");
+    // "usuário:senha" written in the proxy's address, or nothing.
+    QTest::addColumn<QByteArray>("usuario_e_senha");
     QTest::addColumn<QString>("mensagem");
     QTest::addColumn<int>("pedidos_ao_servidor");
-    QTest::newRow("túnel") << int(ProxyLocal::Modo::TUNEL) << true << false << "" << 1;
+    const QByteArray nenhum;
+    const QByteArray alice = "alice:segredo";
+    QTest::newRow("túnel") << int(ProxyLocal::Modo::TUNEL) << true << false << nenhum << "" << 1;
+    QTest::newRow("túnel, usuário e senha no endereço")
+        << int(ProxyLocal::Modo::TUNEL) << true << false << alice << "" << 1;
     QTest::newRow("túnel, certificado não confiável")
-        << int(ProxyLocal::Modo::TUNEL) << false << false
-        << "o certificado do servidor de resultados não é confiável" << 0;
+        << int(ProxyLocal::Modo::TUNEL) << false << false << nenhum
+        << "o certificado de segurança do servidor de resultados não é confiável" << 0;
     QTest::newRow("pede senha")
-        << int(ProxyLocal::Modo::PEDE_SENHA) << true << false
+        << int(ProxyLocal::Modo::PEDE_SENHA) << true << false << nenhum
         << "o proxy 127.0.0.1:%1 pediu usuário e senha, que o Quinzola não sabe informar; peça "
-           "ao responsável pela rede ou use outra conexão"
+           "ajuda ao responsável pela rede ou use outra conexão."
         << 0;
     QTest::newRow("pede senha, credenciais do sistema recusadas")
-        << int(ProxyLocal::Modo::PEDE_SENHA) << true << true
+        << int(ProxyLocal::Modo::PEDE_SENHA) << true << true << nenhum
         << "o proxy 127.0.0.1:%1 pediu usuário e senha" << 0;
-    QTest::newRow("recusa") << int(ProxyLocal::Modo::RECUSA) << true << false
+    // Sent, and refused: the address's own, not a request the program cannot answer.
+    QTest::newRow("pede senha, usuário e senha do endereço recusados")
+        << int(ProxyLocal::Modo::PEDE_SENHA) << true << false << alice
+        << "o proxy 127.0.0.1:%1 recusou o usuário e a senha que estão no endereço dele; "
+           "confira-os nas configurações de proxy do sistema."
+        << 0;
+    QTest::newRow("recusa") << int(ProxyLocal::Modo::RECUSA) << true << false << nenhum
                             << "o proxy 127.0.0.1:%1 recusou a conexão" << 0;
 }
 
@@ -46,6 +58,7 @@ void TesteProxy::proxy() {
     QFETCH(int, modo);
     QFETCH(bool, confiavel);
     QFETCH(bool, credenciais_do_sistema);
+    QFETCH(QByteArray, usuario_e_senha);
     QFETCH(QString, mensagem);
     QFETCH(int, pedidos_ao_servidor);
     auto servidor = servidor_tls();
@@ -63,7 +76,11 @@ void TesteProxy::proxy() {
     if (confiavel) {
         o.arquivo_ca = arquivo_certificado_.toStdString();
     }
-    const std::string url_proxy = proxy.url().toStdString();
+    const std::string url_proxy =
+        usuario_e_senha.isEmpty()
+            ? proxy.url().toStdString()
+            : ("http://" + usuario_e_senha + "@127.0.0.1:" + QByteArray::number(proxy.porta()))
+                  .toStdString();
     std::vector<std::string> perguntados;
     o.proxy = [&](const std::string& url) {
         perguntados.push_back(url);
@@ -84,6 +101,7 @@ void TesteProxy::proxy() {
         QVERIFY(!d.tabela.has_value());
         const QString esperada = mensagem.contains("%1") ? mensagem.arg(proxy.porta()) : mensagem;
         QVERIFY2(d.erro.startsWith(esperada), qPrintable(d.erro));
+        QVERIFY2(!d.erro.contains("alice") && !d.erro.contains("segredo"), qPrintable(d.erro));
     }
     QCOMPARE(servidor->pedidos().size(), pedidos_ao_servidor);
     // The system's credentials are offered only when the system's choice asks for them, and
@@ -92,6 +110,11 @@ void TesteProxy::proxy() {
         QVERIFY(!proxy.autorizacoes().isEmpty());
         for (const QByteArray& a : proxy.autorizacoes()) {
             QVERIFY2(a.startsWith("NTLM ") || a.startsWith("Negotiate "), a.constData());
+        }
+    } else if (!usuario_e_senha.isEmpty()) {
+        QVERIFY(!proxy.autorizacoes().isEmpty());
+        for (const QByteArray& a : proxy.autorizacoes()) {
+            QCOMPARE(a, "Basic " + usuario_e_senha.toBase64());
         }
     } else {
         QVERIFY(proxy.autorizacoes().isEmpty());

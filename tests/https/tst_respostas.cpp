@@ -214,7 +214,7 @@ void TesteRespostas::corpo_invalido() {
         esperado = QString::fromUtf8(e.what());
     }
     QVERIFY(!esperado.isEmpty());
-    QCOMPARE(d.erro, esperado + "; tente mais tarde");
+    QCOMPARE(d.erro, esperado + "; tente mais tarde.");
 }
 
 void TesteRespostas::sem_resposta_data() {
@@ -384,7 +384,7 @@ void TesteRespostas::limite_padrao_de_50_mb() {
     } else {
         QVERIFY(!d.tabela.has_value());
         QCOMPARE(d.erro, QString::fromUtf8("a resposta do servidor de resultados é grande demais "
-                                           "(mais de 50 MB); tente mais tarde"));
+                                           "(mais de 50 MB); tente mais tarde."));
         QCOMPARE(servidor.pedidos().size(), 1);
     }
 }
@@ -458,7 +458,7 @@ void TesteRespostas::redirecionamentos() {
         QCOMPARE(servidor.pedidos().size(), saltos + 1);
     } else {
         QVERIFY(!d.tabela.has_value());
-        QVERIFY2(d.erro.contains("redirecionou vezes demais"), qPrintable(d.erro));
+        QVERIFY2(d.erro.contains("redirecionou o pedido vezes demais"), qPrintable(d.erro));
         // The first request and five redirects, no more.
         QCOMPARE(servidor.pedidos().size(), 6);
     }

@@ -167,7 +167,8 @@ void TesteTentativas::tls_conexao_derrubada() {
         QCOMPARE(servidor->pedidos().size(), 1);
     } else {
         QVERIFY(!d.tabela.has_value());
-        QVERIFY2(d.erro.contains("falha na conexão segura"), qPrintable(d.erro));
+        QVERIFY2(d.erro.startsWith("não foi possível estabelecer uma conexão segura"),
+                 qPrintable(d.erro));
         QVERIFY(servidor->pedidos().isEmpty());
     }
     QCOMPARE(servidor->apertos(), std::min(derrubadas + 1, 3));
@@ -377,7 +378,8 @@ void TesteTentativas::tls_derrubada_no_meio() {
         conferir_tabela(*d.tabela);
     } else {
         QVERIFY(!d.tabela.has_value());
-        QVERIFY2(d.erro.startsWith("a conexão com o servidor de resultados caiu antes do fim"),
+        QVERIFY2(d.erro.startsWith("a conexão com o servidor de resultados caiu antes de a "
+                                   "resposta chegar por completo"),
                  qPrintable(d.erro));
     }
     QCOMPARE(servidor->pedidos().size(), std::min(derrubadas + 1, 3));

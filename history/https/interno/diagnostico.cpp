@@ -30,7 +30,10 @@ std::optional<Diagnostico> falha_do_proxy(const Transferencia& t) {
     }
     std::optional<Diagnostico> r;
     if (t.status_proxy == 407) {
-        r = com_codigo(CausaFalha::PROXY_PEDE_SENHA, 407);
+        // Credentials written in the address were sent: those were refused.
+        r = com_codigo(t.credenciais_no_proxy ? CausaFalha::PROXY_SENHA_RECUSADA
+                                              : CausaFalha::PROXY_PEDE_SENHA,
+                       407);
     } else if (status_de_falha(t.status_proxy)) {
         r = com_codigo(CausaFalha::PROXY_RECUSOU, t.status_proxy);
     } else if (t.rc == CURLE_COULDNT_RESOLVE_PROXY) {
@@ -60,12 +63,14 @@ std::optional<Diagnostico> falha_do_status(const Transferencia& t) {
         // The first address was checked already, so only a redirect can get here.
         return com_codigo(CausaFalha::REDIRECIONAMENTO_INSEGURO, 0);
     }
-    // A redirect that led nowhere ends here too.
-    if (t.status == 0 || t.status == 200) {
+    if (!resposta_recusada(t)) {
         return std::nullopt;
     }
     if (t.status == 403) {
         return com_codigo(CausaFalha::ACESSO_NEGADO, t.status);
+    }
+    if (t.status == 404 || t.status == 410) {
+        return com_codigo(CausaFalha::PLANILHA_NAO_ENCONTRADA, t.status);
     }
     if (t.status >= 500 && t.status <= 599) {
         return com_codigo(CausaFalha::INDISPONIVEL, t.status);
@@ -135,6 +140,10 @@ Diagnostico diagnosticar(const Transferencia& t) {
 }
 
 } // namespace
+
+bool resposta_recusada(const Transferencia& t) {
+    return status_de_falha(t.status) || (t.rc == CURLE_OK && t.status >= 300 && t.status < 400);
+}
 
 std::string mensagem_falha(const Transferencia& t) {
     // The program's own refusals were worded when they happened.

@@ -11,6 +11,10 @@ namespace quinzola {
 
 struct Transferencia;
 
+// The answer the transfer ended on refuses the request: a status that refuses it
+// (status_de_falha), or a redirect that ended the transfer, having nowhere to go.
+bool resposta_recusada(const Transferencia& t);
+
 // Why a try of the workbook failed: the player's message.
 std::string mensagem_falha(const Transferencia& t);
 

@@ -50,6 +50,8 @@ struct Transferencia {
     // "10.0.0.1:3128" when the system named a proxy for this address; its answer to CONNECT.
     std::string proxy;
     long status_proxy = 0;
+    // The proxy's address names a user and password, which libcurl sends it.
+    bool credenciais_no_proxy = false;
     // The TLS library's verdict on the server's certificate (OpenSSL's X509_V_ERR_*).
     long verificacao = 0;
     // libcurl's resolver thread could not start: the system is out of memory or threads.

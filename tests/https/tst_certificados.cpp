@@ -19,6 +19,7 @@ private slots:
     void intermediario_data();
     void intermediario();
     void intermediario_cancelado();
+    void parada_no_segundo_pedido();
     void relogio_errado_data();
     void relogio_errado();
 };
@@ -329,6 +330,36 @@ void TesteCertificados::relogio_errado() {
              qPrintable(d.erro));
     QVERIFY(servidor->pedidos().isEmpty());
     QCOMPARE(servidor->apertos(), 1);
+}
+
+// The intermediate fetched, the second request goes out and the server stays silent: a stop
+// then is a stop, as during the first.
+void TesteCertificados::parada_no_segundo_pedido() {
+    const QByteArray der =
+        resposta_http(200, QSslCertificate(intermediario_pem_, QSsl::Pem).toDer());
+    aia_->responder([der](const Pedido&) { return fixa(der); });
+    auto servidor = servidor_tls(folha_, chave_folha_);
+    QVERIFY(servidor->ouvir());
+    servidor->responder([](const Pedido&) { return fixa({}, false); });
+    OpcoesTransporte o;
+    o.url = servidor->url("/resultados", "https").toStdString();
+    o.arquivo_ca = arquivo_raiz_.toStdString();
+    o.permitir_http_local = true;
+    FonteHttps fonte(o);
+    std::stop_source parar;
+
+    Chamada chamada(fonte, parar.get_token());
+    // The first handshake fails for the missing intermediate: the request seen is the second.
+    while (servidor->pedidos().isEmpty() && !chamada.pronta()) {
+        QTest::qWait(5);
+    }
+    QVERIFY(!chamada.pronta());
+    parar.request_stop();
+    const Desfecho d = chamada.esperar();
+    QVERIFY(!d.tabela.has_value());
+    QVERIFY2(d.parada, qPrintable(d.erro));
+    QVERIFY(d.erro.isEmpty());
+    QCOMPARE(servidor->apertos(), 2);
 }
 
 QTEST_GUILESS_MAIN(TesteCertificados)

@@ -15,6 +15,8 @@ private slots:
     void proxy_fora_do_ar();
     void proxy_do_ambiente_data();
     void proxy_do_ambiente();
+    void direto_apesar_do_ambiente();
+    void tempo_esgotado_depois_do_tunel();
 };
 
 void TesteProxy::proxy_data() {
@@ -178,6 +180,61 @@ void TesteProxy::proxy_do_ambiente() {
     QCOMPARE(proxy.pedidos().size(), 1);
     QVERIFY2(proxy.pedidos().first().startsWith("CONNECT 127.0.0.1:"),
              proxy.pedidos().first().constData());
+}
+
+// The system sent the address directly: libcurl's own reading of the environment must not
+// route it through https_proxy after all.
+void TesteProxy::direto_apesar_do_ambiente() {
+    auto servidor = servidor_tls();
+    QVERIFY(servidor->ouvir());
+    const QByteArray resposta = resposta_http(200, planilha_, {TIPO_PLANILHA});
+    servidor->responder([&](const Pedido&) { return fixa(resposta); });
+    ProxyLocal proxy;
+    QVERIFY(proxy.ouvir());
+    const QByteArray sem_proxy = qgetenv("no_proxy");
+    const QByteArray sem_proxy_maiusculo = qgetenv("NO_PROXY");
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+    qputenv("https_proxy", proxy.url());
+    OpcoesTransporte o;
+    o.url = servidor->url("/resultados", "https").toStdString();
+    o.arquivo_ca = arquivo_certificado_.toStdString();
+    o.proxy = [](const std::string&) { return std::optional<ProxyEscolhido>(ProxyEscolhido{}); };
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    qunsetenv("https_proxy");
+    qputenv("no_proxy", sem_proxy);
+    qputenv("NO_PROXY", sem_proxy_maiusculo);
+    QVERIFY2(d.tabela.has_value(), qPrintable(d.erro));
+    QVERIFY(proxy.pedidos().isEmpty());
+    QCOMPARE(servidor->pedidos().size(), 1);
+}
+
+// The proxy made the tunnel, and the server behind it stayed silent: the server is named, not
+// the proxy, which worked.
+void TesteProxy::tempo_esgotado_depois_do_tunel() {
+    auto servidor = servidor_tls();
+    QVERIFY(servidor->ouvir());
+    servidor->responder([](const Pedido&) { return fixa({}, false); });
+    ProxyLocal proxy;
+    QVERIFY(proxy.ouvir());
+    OpcoesTransporte o;
+    o.url = servidor->url("/resultados", "https").toStdString();
+    o.arquivo_ca = arquivo_certificado_.toStdString();
+    o.tempo_total_s = 1;
+    const std::string url_proxy = proxy.url().toStdString();
+    o.proxy = [&](const std::string&) {
+        return std::optional<ProxyEscolhido>(ProxyEscolhido{url_proxy, false});
+    };
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    QVERIFY(!d.tabela.has_value());
+    QVERIFY2(d.erro.startsWith("o servidor de resultados não respondeu a tempo"),
+             qPrintable(d.erro));
+    QCOMPARE(proxy.pedidos().size(), 1);
+    QCOMPARE(servidor->pedidos().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TesteProxy)

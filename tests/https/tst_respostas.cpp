@@ -169,6 +169,10 @@ void TesteRespostas::corpo_invalido_data() {
     QTest::newRow("página HTML sem tipo")
         << QByteArray("\r\n  <html><body>Sistema em manutenção</body></html>") << QByteArray()
         << pagina;
+    // A page saved by an editor that writes a byte-order mark, served as any file.
+    QTest::newRow("página com BOM, como arquivo qualquer")
+        << QByteArray("\xEF\xBB\xBF<!DOCTYPE html><html><body>Manutenção</body></html>")
+        << QByteArray("Content-Type: application/octet-stream") << pagina;
     QTest::newRow("página XHTML") << QByteArray("<?xml version=\"1.0\"?><html/>")
                                   << QByteArray("Content-Type: application/xhtml+xml") << pagina;
     QTest::newRow("tipo HTML, corpo de planilha")

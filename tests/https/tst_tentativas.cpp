@@ -30,6 +30,7 @@ private slots:
     void espera_interrompida_data();
     void espera_interrompida();
     void limite_total();
+    void prazo_da_carga_inteira();
     void tls_derrubada_no_meio_data();
     void tls_derrubada_no_meio();
     void resposta_cortada_data();
@@ -383,6 +384,28 @@ void TesteTentativas::tls_derrubada_no_meio() {
                  qPrintable(d.erro));
     }
     QCOMPARE(servidor->pedidos().size(), std::min(derrubadas + 1, 3));
+}
+
+// The whole load's time is one for the load: a try that begins late has only what is left of it.
+void TesteTentativas::prazo_da_carga_inteira() {
+    ServidorLocal servidor;
+    QVERIFY(servidor.ouvir());
+    // Each 503 comes after 1.3 s: the second try has 0.7 s left of the load's 2 s.
+    servidor.responder([](const Pedido&) {
+        Resposta r;
+        r.bytes = resposta_http(503, {});
+        r.atraso_ms = 1300;
+        return r;
+    });
+    OpcoesTransporte o = opcoes_locais(servidor.url());
+    o.tempo_total_s = 2;
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    QVERIFY(!d.tabela.has_value());
+    QVERIFY2(d.erro.startsWith("o servidor de resultados não respondeu a tempo"),
+             qPrintable(d.erro));
+    QCOMPARE(servidor.pedidos().size(), 2);
 }
 
 namespace {

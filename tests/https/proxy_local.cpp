@@ -46,6 +46,9 @@ void ProxyLocal::ler(QTcpSocket* cliente) {
         }
     }
     const QList<QByteArray> partes = pedido.split(' ');
+    if (modo_ == Modo::CALADO) {
+        return;
+    }
     if (modo_ == Modo::PEDE_SENHA) {
         QByteArray r = "HTTP/1.1 407 Proxy Authentication Required\r\n";
         for (const QByteArray& e : esquemas_) {

@@ -18,6 +18,8 @@ public:
         PEDE_SENHA,
         // 403 to every CONNECT.
         RECUSA,
+        // Takes the connection and never answers.
+        CALADO,
     };
 
     explicit ProxyLocal(Modo modo = Modo::TUNEL) : modo_(modo) {}

@@ -17,6 +17,7 @@ private slots:
     void proxy_do_ambiente();
     void direto_apesar_do_ambiente();
     void tempo_esgotado_depois_do_tunel();
+    void proxy_calado();
 };
 
 void TesteProxy::proxy_data() {
@@ -88,6 +89,8 @@ void TesteProxy::proxy() {
         perguntados.push_back(url);
         return std::optional<ProxyEscolhido>(ProxyEscolhido{url_proxy, credenciais_do_sistema});
     };
+    int esperas = 0;
+    o.ao_esperar = [&](std::chrono::milliseconds) { ++esperas; };
     FonteHttps fonte(o);
 
     const Desfecho d = executar(fonte);
@@ -104,6 +107,8 @@ void TesteProxy::proxy() {
         const QString esperada = mensagem.contains("%1") ? mensagem.arg(proxy.porta()) : mensagem;
         QVERIFY2(d.erro.startsWith(esperada), qPrintable(d.erro));
         QVERIFY2(!d.erro.contains("alice") && !d.erro.contains("segredo"), qPrintable(d.erro));
+        // A refusal, the proxy's as the server's, is not tried again.
+        QCOMPARE(esperas, 0);
     }
     QCOMPARE(servidor->pedidos().size(), pedidos_ao_servidor);
     // The system's credentials are offered only when the system's choice asks for them, and
@@ -235,6 +240,28 @@ void TesteProxy::tempo_esgotado_depois_do_tunel() {
              qPrintable(d.erro));
     QCOMPARE(proxy.pedidos().size(), 1);
     QCOMPARE(servidor->pedidos().size(), 1);
+}
+
+// A proxy that takes the connection and never makes the tunnel is the proxy's fault, not the
+// server's, which was never reached.
+void TesteProxy::proxy_calado() {
+    ProxyLocal proxy(ProxyLocal::Modo::CALADO);
+    QVERIFY(proxy.ouvir());
+    OpcoesTransporte o;
+    o.url = "https://127.0.0.1:9/resultados";
+    o.tempo_total_s = 1;
+    const std::string url_proxy = proxy.url().toStdString();
+    o.proxy = [&](const std::string&) {
+        return std::optional<ProxyEscolhido>(ProxyEscolhido{url_proxy, false});
+    };
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    QVERIFY(!d.tabela.has_value());
+    QVERIFY2(
+        d.erro.startsWith(QStringLiteral("o proxy 127.0.0.1:%1 não atendeu").arg(proxy.porta())),
+        qPrintable(d.erro));
+    QCOMPARE(proxy.pedidos().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TesteProxy)

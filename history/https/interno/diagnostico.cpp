@@ -173,6 +173,11 @@ DesfechoTentativa desfecho_da_tentativa(const Transferencia& t) {
         return d;
     }
     d.falha = falha_do_transporte(t.rc, t.erro_so, t.conectou);
+    // A proxy that refused the tunnel gave the try's answer, as a server would: its status
+    // decides, whatever libcurl's code says of the closed connection.
+    if (status_de_falha(t.status_proxy)) {
+        d.status = t.status_proxy;
+    }
     return d;
 }
 

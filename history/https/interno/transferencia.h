@@ -46,6 +46,7 @@ struct Transferencia {
     bool codificada = false;
     curl_off_t retry_after = 0;
     long erro_so = 0;
+    // The connection was made: through a proxy, the tunnel too (libcurl's connect time).
     bool conectou = false;
     // "10.0.0.1:3128" when the system named a proxy for this address; its answer to CONNECT.
     std::string proxy;

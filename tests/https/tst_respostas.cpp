@@ -126,13 +126,19 @@ void TesteRespostas::status_recusado_data() {
     QTest::addColumn<int>("tamanho_corpo");
     QTest::addColumn<qint64>("max_corpo");
     QTest::addColumn<int>("pedidos");
+    QTest::addColumn<QString>("inicio");
+    const QString nao_encontrada = "a planilha de resultados não foi encontrada no servidor";
+    const QString indisponivel = "o servidor de resultados está indisponível";
+    const QString erro = "o servidor de resultados respondeu com um erro";
     // A flaky node's statuses are asked three times in all; the others once.
-    QTest::newRow("404") << 404 << 120 << qint64(0) << 3;
-    QTest::newRow("500") << 500 << 0 << qint64(0) << 3;
-    QTest::newRow("503 com corpo acima do limite") << 503 << 5000 << qint64(1000) << 3;
-    QTest::newRow("301 sem destino") << 301 << 10 << qint64(0) << 1;
-    QTest::newRow("401") << 401 << 10 << qint64(0) << 1;
-    QTest::newRow("501") << 501 << 10 << qint64(0) << 1;
+    QTest::newRow("404") << 404 << 120 << qint64(0) << 3 << nao_encontrada;
+    QTest::newRow("410") << 410 << 0 << qint64(0) << 1 << nao_encontrada;
+    QTest::newRow("500") << 500 << 0 << qint64(0) << 3 << indisponivel;
+    QTest::newRow("503 com corpo acima do limite")
+        << 503 << 5000 << qint64(1000) << 3 << indisponivel;
+    QTest::newRow("301 sem destino") << 301 << 10 << qint64(0) << 1 << erro;
+    QTest::newRow("401") << 401 << 10 << qint64(0) << 1 << erro;
+    QTest::newRow("501") << 501 << 10 << qint64(0) << 1 << indisponivel;
 }
 
 void TesteRespostas::status_recusado() {
@@ -140,6 +146,7 @@ void TesteRespostas::status_recusado() {
     QFETCH(int, tamanho_corpo);
     QFETCH(qint64, max_corpo);
     QFETCH(int, pedidos);
+    QFETCH(QString, inicio);
     ServidorLocal servidor;
     QVERIFY(servidor.ouvir());
     const QByteArray resposta = resposta_http(status, QByteArray(tamanho_corpo, 'e'));
@@ -153,7 +160,8 @@ void TesteRespostas::status_recusado() {
     const Desfecho d = executar(fonte);
     QVERIFY(!d.tabela.has_value());
     QVERIFY(!d.outra_excecao);
-    QVERIFY2(d.erro.contains(QStringLiteral("status %1").arg(status)), qPrintable(d.erro));
+    QVERIFY2(d.erro.startsWith(inicio + QStringLiteral(" (status %1)").arg(status)),
+             qPrintable(d.erro));
     QCOMPARE(servidor.pedidos().size(), pedidos);
 }
 

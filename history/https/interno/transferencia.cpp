@@ -4,7 +4,6 @@
 #include "pagina.h"
 #include "tls_sistema.h"
 
-
 #include <algorithm>
 #include <cctype>
 #include <new>

@@ -1,8 +1,9 @@
 #pragma once
 
 // Every text the HTTPS source may end a load with, in one place: why the load failed, in the
-// player's words, and what the player can do about it. A library's own text never follows; a
-// number the player can quote (libcurl's code, the HTTP status) may, as "(código N)".
+// player's words, and what the player can do about it, as one sentence ending with a full stop.
+// A library's own text never follows; a number the player can quote (libcurl's code, the HTTP
+// status) may, as "(código N)".
 
 #include <cstddef>
 #include <string>
@@ -28,9 +29,12 @@ enum class CausaFalha {
     PROXY_NAO_ENCONTRADO,
     PROXY_FORA_DO_AR,
     PROXY_PEDE_SENHA,
+    // The proxy refused the user and password written in its address.
+    PROXY_SENHA_RECUSADA,
     PROXY_RECUSOU,
     // The service's answer.
     ACESSO_NEGADO,
+    PLANILHA_NAO_ENCONTRADA,
     INDISPONIVEL,
     STATUS_RECUSADO,
     PAGINA,

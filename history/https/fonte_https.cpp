@@ -5,6 +5,7 @@
 #include "history/https/fonte_https.h"
 
 #include "common/espera.h"
+#include "diagnostico.h"
 #include "history/parada.h"
 #include "history/xlsx/leitor_xlsx.h"
 #include "intermediario.h"
@@ -86,22 +87,24 @@ TabelaHistorico buscar(const OpcoesTransporte& o, std::string_view id_jogo, std:
     CadeiaIncompleta cadeia(o.arquivo_ca);
     CadeiaIncompleta* completar = o.completar_cadeia ? &cadeia : nullptr;
     bool buscou_intermediario = false;
-
-    for (int tentativa = 1;; ++tentativa) {
+    // Every GET of the load, the one after a fetched intermediate too: a stop ends the load.
+    const auto pedir = [&] {
         Transferencia t = obter_planilha(o, parar, prazo, completar);
         if (t.cancelada()) {
             throw CargaParada{};
         }
+        return t;
+    };
+
+    for (int tentativa = 1;; ++tentativa) {
+        Transferencia t = pedir();
         if (t.rc == CURLE_PEER_FAILED_VERIFICATION && completar != nullptr &&
             !buscou_intermediario) {
             const std::string endereco = cadeia.endereco_do_emissor();
             if (!endereco.empty()) {
                 buscou_intermediario = true;
                 completar_cadeia(cadeia, endereco, o, parar, prazo);
-                t = obter_planilha(o, parar, prazo, completar);
-                if (t.cancelada()) {
-                    throw CargaParada{};
-                }
+                t = pedir();
             }
         }
 

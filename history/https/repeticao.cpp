@@ -1,6 +1,9 @@
 #include "history/https/repeticao.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 
 namespace quinzola {
@@ -43,10 +46,48 @@ bool vale_repetir(const DesfechoTentativa& desfecho) {
     }
 }
 
+// How the system names a connection the other end dropped as the secure connection began. The
+// reset is often seen last as the client's alert is sent into the dead connection, which gives
+// EPIPE rather than ECONNRESET; on Windows, WSAECONNABORTED, or WSAESHUTDOWN where Wine maps EPIPE.
+bool conexao_derrubada(long erro_so) {
+#ifdef _WIN32
+    // WSAECONNRESET, WSAECONNABORTED, WSAESHUTDOWN
+    return erro_so == 10054 || erro_so == 10053 || erro_so == 10058;
+#else
+    return erro_so == ECONNRESET || erro_so == EPIPE || erro_so == ECONNABORTED;
+#endif
+}
+
 } // namespace
 
 bool status_de_falha(long status) {
     return status != 0 && status != 200 && !(status >= 300 && status < 400);
+}
+
+FalhaTransporte falha_do_transporte(int codigo, long erro_so, bool conectou) {
+    switch (codigo) {
+    case CURLE_OK:
+        return FalhaTransporte::NENHUMA;
+    case CURLE_COULDNT_CONNECT:
+        return FalhaTransporte::CONEXAO_RECUSADA;
+    case CURLE_OPERATION_TIMEDOUT:
+        return conectou ? FalhaTransporte::OUTRA : FalhaTransporte::CONEXAO_SEM_RESPOSTA;
+    // The connection broke before the answer's end, in whatever form the break reached libcurl:
+    // a close before the announced length (through a proxy's tunnel, a server's reset arrives so),
+    // a close without a byte, a reset or an unexpected end of the secure connection while
+    // receiving, a reset while the request was going out.
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return FalhaTransporte::CONEXAO_DERRUBADA;
+    // A reset as the secure connection begins, not a failure of TLS itself.
+    case CURLE_SSL_CONNECT_ERROR:
+        return conexao_derrubada(erro_so) ? FalhaTransporte::CONEXAO_DERRUBADA
+                                          : FalhaTransporte::OUTRA;
+    default:
+        return FalhaTransporte::OUTRA;
+    }
 }
 
 DecisaoRepeticao decidir_repeticao(const DesfechoTentativa& desfecho, int tentativa,

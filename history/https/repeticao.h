@@ -10,7 +10,7 @@ namespace quinzola {
 
 struct PoliticaRepeticao {
     // Tries in all. Only answers that a second request may mend are tried again: a flaky node's
-    // 404, 408, 429, 500, 502, 503 or 504, a connection refused, reset or timed out.
+    // 404, 408, 429, 500, 502, 503 or 504, a connection refused, timed out, reset or cut short.
     int max_tentativas = 3;
     // The waits before the second and later tries; the last one repeats.
     std::vector<std::chrono::milliseconds> esperas = {std::chrono::seconds(1),
@@ -27,7 +27,7 @@ enum class FalhaTransporte {
     CONEXAO_RECUSADA,
     // The connection was not made in time.
     CONEXAO_SEM_RESPOSTA,
-    // The other end reset the connection.
+    // The connection broke before the answer's end: a reset, or a close before the end.
     CONEXAO_DERRUBADA,
     // Any other failure of the transfer (time out in the middle of an answer, the size cap, TLS):
     // a refused status that came with it still decides.
@@ -52,7 +52,14 @@ struct DecisaoRepeticao {
     std::chrono::milliseconds espera{0};
 };
 
-// A status that refuses the request: neither none, nor 200, nor a redirect.
+// How a transfer that libcurl ended with `codigo` (a CURLcode) failed beneath HTTP: `erro_so` is
+// the system's error behind it (CURLINFO_OS_ERRNO), `conectou` whether the connection was made.
+FalhaTransporte falha_do_transporte(int codigo, long erro_so, bool conectou);
+
+// A status that refuses the request: neither none, nor 200, nor a redirect. A redirect is no
+// refusal: followed, it leaves its status behind when the next step fails, and that step's
+// failure is what counts. Only where a transfer is read into its cause is a redirect that ended
+// it, with nowhere to go, taken as refused (resposta_recusada, interno/diagnostico.h).
 bool status_de_falha(long status);
 
 // After the failed try number `tentativa` (the first is 1), with `tempo_restante` left of the

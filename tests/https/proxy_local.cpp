@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <memory>
+
 ProxyLocal::~ProxyLocal() {
     servidor_.close();
 }
@@ -43,6 +46,9 @@ void ProxyLocal::ler(QTcpSocket* cliente) {
         }
     }
     const QList<QByteArray> partes = pedido.split(' ');
+    if (modo_ == Modo::CALADO) {
+        return;
+    }
     if (modo_ == Modo::PEDE_SENHA) {
         QByteArray r = "HTTP/1.1 407 Proxy Authentication Required\r\n";
         for (const QByteArray& e : esquemas_) {
@@ -62,17 +68,34 @@ void ProxyLocal::ler(QTcpSocket* cliente) {
     auto* alvo = new QTcpSocket(cliente);
     QObject::disconnect(cliente, &QTcpSocket::readyRead, nullptr, nullptr);
     QPointer<QTcpSocket> c(cliente);
+    // Of the server's bytes, how many more this tunnel carries before it is closed; -1: all.
+    auto restam = std::make_shared<qsizetype>(-1);
+    if (tuneis_a_cortar_ > 0) {
+        --tuneis_a_cortar_;
+        *restam = corte_;
+    }
     QObject::connect(
         alvo, &QTcpSocket::connected, cliente,
-        [c, alvo, dono = static_cast<QObject*>(cliente), resto = recebido.mid(fim + 4)] {
+        [c, alvo, restam, dono = static_cast<QObject*>(cliente), resto = recebido.mid(fim + 4)] {
             c->write("HTTP/1.1 200 Connection established\r\n\r\n");
             if (!resto.isEmpty()) {
                 alvo->write(resto);
             }
             QObject::connect(c, &QTcpSocket::readyRead, alvo,
                              [c, alvo] { alvo->write(c->readAll()); });
-            QObject::connect(alvo, &QTcpSocket::readyRead, c,
-                             [c, alvo] { c->write(alvo->readAll()); });
+            QObject::connect(alvo, &QTcpSocket::readyRead, c, [c, alvo, restam] {
+                QByteArray dados = alvo->readAll();
+                if (*restam < 0) {
+                    c->write(dados);
+                    return;
+                }
+                c->write(dados.left(*restam));
+                *restam -= std::min(*restam, dados.size());
+                if (*restam == 0) {
+                    alvo->abort();
+                    c->disconnectFromHost();
+                }
+            });
             QObject::connect(alvo, &QTcpSocket::disconnected, c, [c] {
                 if (c) {
                     c->disconnectFromHost();

@@ -18,6 +18,8 @@ public:
         PEDE_SENHA,
         // 403 to every CONNECT.
         RECUSA,
+        // Takes the connection and never answers.
+        CALADO,
     };
 
     explicit ProxyLocal(Modo modo = Modo::TUNEL) : modo_(modo) {}
@@ -33,6 +35,12 @@ public:
     // Every Proxy-Authorization header it got, scheme and all.
     const QList<QByteArray>& autorizacoes() const { return autorizacoes_; }
     void esquemas_autenticacao(QList<QByteArray> esquemas) { esquemas_ = std::move(esquemas); }
+    // Close the next `tuneis` tunnels once `bytes` of the server's side have gone through, as a
+    // proxy that drops a connection does.
+    void cortar_tuneis(int tuneis, qsizetype bytes) {
+        tuneis_a_cortar_ = tuneis;
+        corte_ = bytes;
+    }
 
 private:
     void aceitar();
@@ -43,4 +51,6 @@ private:
     QList<QByteArray> pedidos_;
     QList<QByteArray> autorizacoes_;
     QList<QByteArray> esquemas_{"Basic realm=\"rede\""};
+    int tuneis_a_cortar_ = 0;
+    qsizetype corte_ = 0;
 };

@@ -120,6 +120,25 @@ void ServidorLocal::ler(QTcpSocket* socket) {
     pedidos_.append(pedido);
 
     const Resposta resposta = responder_ ? responder_(pedido) : Resposta{};
+    if (resposta.atraso_ms > 0) {
+        QTimer::singleShot(resposta.atraso_ms, socket,
+                           [this, socket, resposta] { enviar(socket, resposta); });
+        return;
+    }
+    enviar(socket, resposta);
+}
+
+void ServidorLocal::enviar(QTcpSocket* socket, const Resposta& resposta) {
+    if (resposta.cortar) {
+        recebido_.remove(socket);
+        socket->write(resposta.bytes);
+        // Once the client has had time to read them; a TLS socket's abort sends no alert.
+        QTimer::singleShot(100, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        return;
+    }
     if (resposta.derrubar && !resposta.bytes.isEmpty()) {
         // The part of the answer first; the reset once the client has had time to read it, so
         // that the reset comes in the middle of the answer.

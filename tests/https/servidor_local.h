@@ -26,6 +26,11 @@ struct Resposta {
     bool fechar = true;
     // Reset the connection (RST) instead of answering, or, with bytes, once they are sent.
     bool derrubar = false;
+    // Close the connection once the bytes are sent, without TLS's closing alert, as a server
+    // that dies does; plain HTTP cannot tell this from fechar.
+    bool cortar = false;
+    // Answer only after this long.
+    int atraso_ms = 0;
 };
 
 // A raw HTTP/1.1 server on 127.0.0.1 for tests, run by the event loop of the thread that owns
@@ -55,6 +60,7 @@ public:
 private:
     void aceitar();
     void ler(QTcpSocket* socket);
+    void enviar(QTcpSocket* socket, const Resposta& resposta);
 
     std::unique_ptr<QTcpServer> servidor_;
     Responder responder_;

@@ -22,6 +22,17 @@ inline QString prosa_inglesa(const QString& mensagem) {
     return m.hasMatch() ? m.captured(0) : QString();
 }
 
+// The first word of jargon in `mensagem` that a player cannot act on (how a certificate chain is
+// built); empty when there is none.
+inline QString jargao(const QString& mensagem) {
+    static const QRegularExpression termos(
+        QStringLiteral("\\b(intermediári[oa]|emissor|autoridade certificadora|cadeia|obtido|"
+                       "obtê-lo|AIA|caIssuers|TLS|SSL|CONNECT|HTTP)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = termos.match(mensagem);
+    return m.hasMatch() ? m.captured(0) : QString();
+}
+
 // Whether `mensagem` tells the player what to try.
 inline bool diz_o_que_fazer(const QString& mensagem) {
     static const QRegularExpression remedio(

@@ -37,17 +37,19 @@ const QList<Linha>& tabela() {
         {"nome não encontrado",
          C::NOME_NAO_ENCONTRADO,
          detalhes(6),
-         {"nome do servidor de resultados não foi encontrado", "verifique a conexão com a internet",
-          "(código 6)"}},
+         {"o servidor de resultados não foi encontrado na rede; verifique se a internet está "
+          "funcionando e tente de novo (código 6)."}},
         {"sem conexão",
          C::SEM_CONEXAO,
          detalhes(7),
-         {"não foi possível conectar", "verifique a conexão com a internet", "(código 7)"}},
+         {"não foi possível conectar ao servidor de resultados; verifique se a internet está "
+          "funcionando e tente de novo (código 7)."}},
         {"sem resposta", C::SEM_RESPOSTA, detalhes(28), {"não respondeu a tempo", "(código 28)"}},
         {"conexão caiu",
          C::CONEXAO_CAIU,
          detalhes(56),
-         {"caiu antes do fim da resposta", "tente de novo", "(código 56)"}},
+         {"a conexão com o servidor de resultados caiu antes de a resposta chegar por completo; "
+          "verifique se a internet está funcionando e tente de novo (código 56)."}},
         {"resposta danificada",
          C::RESPOSTA_DANIFICADA,
          detalhes(8),
@@ -55,91 +57,137 @@ const QList<Linha>& tabela() {
         {"conexão segura",
          C::CONEXAO_SEGURA,
          detalhes(35),
-         {"conexão segura", "fale com o responsável pela rede", "(código 35)"}},
+         {"não foi possível estabelecer uma conexão segura com o servidor de resultados; tente de "
+          "novo e, se o problema continuar, fale com o responsável pela rede (código 35)."}},
         {"certificado",
          C::CERTIFICADO,
          detalhes(60),
-         {"certificado do servidor de resultados não é confiável", "use outra conexão",
-          "(código 60)"}},
+         {"o certificado de segurança do servidor de resultados não é confiável, e a carga foi "
+          "interrompida para proteger você; use outra conexão ou fale com o responsável pela rede "
+          "(código 60)."}},
         {"relógio",
          C::RELOGIO,
          detalhes(60, "", "16/12/2009 10:41"),
-         {"a data ou a hora deste computador parece errada (agora: 16/12/2009 10:41); acerte o "
-          "relógio e tente de novo"}},
+         {"a data ou a hora deste computador parece errada (ele marca 16/12/2009 10:41); acerte o "
+          "relógio e tente de novo."}},
         {"sem intermediário",
          C::SEM_INTERMEDIARIO,
-         detalhes(0, "", "", "", "o endereço indicado para obtê-lo não respondeu a tempo"),
-         {"não enviou o certificado intermediário, e o endereço indicado para obtê-lo não "
-          "respondeu a tempo",
-          "tente mais tarde"}},
+         detalhes(0, "", "", "", "o endereço indicado para completá-lo não respondeu a tempo"),
+         {"o servidor de resultados enviou um certificado de segurança incompleto, e o endereço "
+          "indicado para completá-lo não respondeu a tempo; tente mais tarde."}},
         {"certificados do sistema",
          C::CERTIFICADOS_DO_SISTEMA,
          detalhes(77),
-         {"certificados de segurança deste computador", "atualize o sistema", "(código 77)"}},
+         {"os certificados de segurança deste computador não puderam ser lidos; atualize o sistema "
+          "e tente de novo (código 77)."}},
         {"proxy não encontrado",
          C::PROXY_NAO_ENCONTRADO,
          detalhes(5, "proxy.escola:8080"),
-         {"o proxy proxy.escola:8080 não foi encontrado", "responsável pela rede", "(código 5)"}},
+         {"o proxy proxy.escola:8080 não foi encontrado; confira as configurações de proxy do "
+          "sistema ou fale com o responsável pela rede (código 5)."}},
         {"proxy fora do ar",
          C::PROXY_FORA_DO_AR,
          detalhes(7, "10.0.0.1:3128"),
-         {"o proxy 10.0.0.1:3128 não atendeu", "confira o proxy", "(código 7)"}},
+         {"o proxy 10.0.0.1:3128 não atendeu; confira as configurações de proxy do sistema ou fale "
+          "com o responsável pela rede (código 7)."}},
         {"proxy pede senha",
          C::PROXY_PEDE_SENHA,
          detalhes(407, "10.0.0.1:3128"),
-         {"o proxy 10.0.0.1:3128 pediu usuário e senha, que o Quinzola não sabe informar; peça ao "
-          "responsável pela rede ou use outra conexão"}},
+         {"o proxy 10.0.0.1:3128 pediu usuário e senha, que o Quinzola não sabe informar; peça "
+          "ajuda ao responsável pela rede ou use outra conexão."}},
+        {"proxy recusou usuário e senha",
+         C::PROXY_SENHA_RECUSADA,
+         detalhes(407, "10.0.0.1:3128"),
+         {"o proxy 10.0.0.1:3128 recusou o usuário e a senha que estão no endereço dele; "
+          "confira-os nas configurações de proxy do sistema."}},
         {"proxy recusou",
          C::PROXY_RECUSOU,
          detalhes(403, "10.0.0.1:3128"),
-         {"o proxy 10.0.0.1:3128 recusou a conexão", "(status 403)", "use outra conexão"}},
+         {"o proxy 10.0.0.1:3128 recusou a conexão com o servidor de resultados (status 403); fale "
+          "com o responsável pela rede ou use outra conexão."}},
         {"acesso negado",
          C::ACESSO_NEGADO,
          detalhes(403),
-         {"recusou o acesso (status 403)", "fora do Brasil", "Use uma conexão no Brasil"}},
+         {"o servidor de resultados recusou o acesso (status 403). Ele costuma bloquear conexões "
+          "de "
+          "fora do Brasil: use uma conexão no Brasil ou tente mais tarde."}},
+        {"planilha não encontrada",
+         C::PLANILHA_NAO_ENCONTRADA,
+         detalhes(404),
+         {"a planilha de resultados não foi encontrada no servidor (status 404); tente mais "
+          "tarde."}},
         {"indisponível",
          C::INDISPONIVEL,
          detalhes(503),
-         {"indisponível (status 503)", "tente mais tarde"}},
+         {"o servidor de resultados está indisponível (status 503); tente mais tarde."}},
         {"status recusado",
          C::STATUS_RECUSADO,
-         detalhes(404),
-         {"(status 404)", "tente mais tarde"}},
-        {"página", C::PAGINA, detalhes(0), {"página da web", "manutenção", "Tente mais tarde"}},
-        {"vazia", C::VAZIA, detalhes(0), {"resposta vazia", "tente mais tarde"}},
+         detalhes(401),
+         {"o servidor de resultados respondeu com um erro (status 401); tente mais tarde."}},
+        {"página",
+         C::PAGINA,
+         detalhes(0),
+         {"o servidor de resultados enviou uma página da web em vez da planilha, talvez por estar "
+          "em manutenção; tente mais tarde."}},
+        {"vazia",
+         C::VAZIA,
+         detalhes(0),
+         {"o servidor de resultados enviou uma resposta vazia em vez da planilha; tente mais "
+          "tarde."}},
         {"não é planilha",
          C::NAO_PLANILHA,
          detalhes(0),
-         {"não é uma planilha", "tente mais tarde"}},
+         {"o servidor de resultados enviou algo que não é uma planilha; tente mais tarde."}},
         {"planilha ilegível",
          C::PLANILHA_ILEGIVEL,
          detalhes(0, "", "", "", "os dados recebidos não são uma planilha válida (zip)"),
-         {"os dados recebidos não são uma planilha válida (zip); tente mais tarde"}},
+         {"os dados recebidos não são uma planilha válida (zip); tente mais tarde."}},
         {"grande demais",
          C::GRANDE_DEMAIS,
          detalhes(0, "", "", "50 MB"),
-         {"grande demais (mais de 50 MB)", "tente mais tarde"}},
+         {"a resposta do servidor de resultados é grande demais (mais de 50 MB); tente mais "
+          "tarde."}},
         {"redirecionamentos",
          C::REDIRECIONAMENTOS,
          detalhes(0),
-         {"redirecionou vezes demais", "tente mais tarde"}},
+         {"o servidor de resultados redirecionou o pedido vezes demais; tente mais tarde."}},
         {"redirecionamento inseguro",
          C::REDIRECIONAMENTO_INSEGURO,
          detalhes(0),
-         {"não é https", "tente mais tarde"}},
-        {"endereço inseguro", C::URL_INSEGURA, detalhes(0), {"não é https", "reinstale"}},
-        {"endereço inválido", C::URL_INVALIDA, detalhes(0), {"é inválido", "reinstale"}},
-        {"só local", C::SO_LOCAL, detalhes(0), {"só aceita servidores locais"}},
+         {"o servidor de resultados redirecionou o pedido para um endereço que não é seguro (não é "
+          "https); tente mais tarde."}},
+        {"endereço inseguro",
+         C::URL_INSEGURA,
+         detalhes(0),
+         {"o endereço do servidor de resultados não é seguro (não é https); reinstale o "
+          "Quinzola."}},
+        {"endereço inválido",
+         C::URL_INVALIDA,
+         detalhes(0),
+         {"o endereço do servidor de resultados é inválido; reinstale o Quinzola."}},
+        {"só local",
+         C::SO_LOCAL,
+         detalhes(0),
+         {"o modo de teste só aceita servidores locais; aponte o teste para um servidor deste "
+          "computador."}},
         {"jogo desconhecido",
          C::JOGO_DESCONHECIDO,
          detalhes(0, "", "", "", "outra loteria"),
-         {"jogo desconhecido: outra loteria", "reinstale"}},
+         {"jogo desconhecido: outra loteria; reinstale o Quinzola."}},
         {"sem memória",
          C::SEM_MEMORIA,
          detalhes(27),
          {"memória insuficiente para ler o histórico; feche outros programas e tente de novo"}},
-        {"falha interna", C::FALHA_INTERNA, detalhes(43), {"falha interna", "(código 43)"}},
-        {"falha", C::FALHA, detalhes(99), {"falha ao baixar os resultados", "(código 99)"}},
+        {"falha interna",
+         C::FALHA_INTERNA,
+         detalhes(43),
+         {"falha interna ao baixar os resultados; tente de novo e, se o problema continuar, "
+          "reinstale o Quinzola (código 43)."}},
+        {"falha",
+         C::FALHA,
+         detalhes(99),
+         {"não foi possível baixar os resultados; verifique se a internet está funcionando e tente "
+          "de novo (código 99)."}},
     };
     return linhas;
 }
@@ -176,6 +224,11 @@ void TesteMensagens::cada_causa() {
     QVERIFY2(static_cast<std::size_t>(m.size()) <= MAX_MENSAGEM, qPrintable(m));
     // A code only as the short form, once.
     QVERIFY2(m.count(QStringLiteral("código")) <= 1, qPrintable(m));
+    QVERIFY2(jargao(m).isEmpty(), qPrintable(jargao(m) + ": " + m));
+    // A sentence; the out-of-memory text is the load's own (history/carga.h).
+    if (l.causa != CausaFalha::SEM_MEMORIA) {
+        QVERIFY2(m.endsWith('.') && !m.endsWith(".."), qPrintable(m));
+    }
 }
 
 // Every cause has its row: a new cause without a checked message fails here.
@@ -192,7 +245,7 @@ void TesteMensagens::toda_causa_na_tabela() {
 void TesteMensagens::codigo_do_windows() {
     const QString m = QString::fromStdString(
         mensagem(CausaFalha::CERTIFICADO, static_cast<long>(static_cast<int>(0x800B0109u))));
-    QVERIFY2(m.endsWith("(código 0x800b0109)"), qPrintable(m));
+    QVERIFY2(m.endsWith("(código 0x800b0109)."), qPrintable(m));
     QVERIFY2(!QString::fromStdString(mensagem(CausaFalha::CERTIFICADO, 0L)).contains("código"),
              "sem código, nada de código");
 }

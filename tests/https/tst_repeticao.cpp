@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QTest>
 
+#include <curl/curl.h>
+
+#include <cerrno>
 #include <chrono>
 
 using namespace quinzola;
@@ -37,6 +40,17 @@ PoliticaRepeticao politica(const QString& nome) {
 
 constexpr qint64 SOBRA = 300000;
 
+// The system's names for a connection the other end dropped.
+#ifdef _WIN32
+constexpr long RESET = 10054;        // WSAECONNRESET
+constexpr long ABORTADA = 10053;     // WSAECONNABORTED
+constexpr long CANO_FECHADO = 10058; // WSAESHUTDOWN, Wine's EPIPE
+#else
+constexpr long RESET = ECONNRESET;
+constexpr long ABORTADA = ECONNABORTED;
+constexpr long CANO_FECHADO = EPIPE;
+#endif
+
 } // namespace
 
 class TesteRepeticao : public QObject {
@@ -46,6 +60,8 @@ private slots:
     void decidir_data();
     void decidir();
     void padroes_do_programa();
+    void transporte_data();
+    void transporte();
 };
 
 void TesteRepeticao::decidir_data() {
@@ -183,6 +199,63 @@ void TesteRepeticao::padroes_do_programa() {
     QCOMPARE(qint64(dez.espera.count()), qint64(10000));
     pedido.retry_after = std::chrono::seconds(11);
     QVERIFY(!decidir_repeticao(pedido, 1, cinco_minutos, padrao).repetir);
+}
+
+void TesteRepeticao::transporte_data() {
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<qint64>("erro_so");
+    QTest::addColumn<bool>("conectou");
+    QTest::addColumn<FalhaTransporte>("falha");
+    using F = FalhaTransporte;
+    QTest::newRow("tudo certo") << int(CURLE_OK) << qint64(0) << true << F::NENHUMA;
+    QTest::newRow("porta fechada")
+        << int(CURLE_COULDNT_CONNECT) << qint64(0) << false << F::CONEXAO_RECUSADA;
+    QTest::newRow("tempo esgotado ao conectar")
+        << int(CURLE_OPERATION_TIMEDOUT) << qint64(0) << false << F::CONEXAO_SEM_RESPOSTA;
+    // Connected (to a proxy too): the answer was slow, not the connection.
+    QTest::newRow("tempo esgotado depois de conectar")
+        << int(CURLE_OPERATION_TIMEDOUT) << qint64(0) << true << F::OUTRA;
+
+    // An answer cut short, in every form it reaches libcurl.
+    QTest::newRow("fechada antes do tamanho anunciado")
+        << int(CURLE_PARTIAL_FILE) << qint64(0) << true << F::CONEXAO_DERRUBADA;
+    QTest::newRow("fechada sem um byte")
+        << int(CURLE_GOT_NOTHING) << qint64(0) << true << F::CONEXAO_DERRUBADA;
+    QTest::newRow("derrubada ao receber")
+        << int(CURLE_RECV_ERROR) << qint64(RESET) << true << F::CONEXAO_DERRUBADA;
+    QTest::newRow("derrubada ao receber, alerta no cano fechado")
+        << int(CURLE_RECV_ERROR) << qint64(CANO_FECHADO) << true << F::CONEXAO_DERRUBADA;
+    QTest::newRow("fim inesperado da conexão segura ao receber")
+        << int(CURLE_RECV_ERROR) << qint64(0) << true << F::CONEXAO_DERRUBADA;
+    QTest::newRow("derrubada ao enviar o pedido")
+        << int(CURLE_SEND_ERROR) << qint64(RESET) << true << F::CONEXAO_DERRUBADA;
+    QTest::newRow("cano fechado ao enviar o pedido")
+        << int(CURLE_SEND_ERROR) << qint64(CANO_FECHADO) << true << F::CONEXAO_DERRUBADA;
+
+    // As the secure connection begins: a reset is the network's, anything else TLS's own.
+    QTest::newRow("derrubada no início da conexão segura")
+        << int(CURLE_SSL_CONNECT_ERROR) << qint64(RESET) << true << F::CONEXAO_DERRUBADA;
+    QTest::newRow("abortada no início da conexão segura")
+        << int(CURLE_SSL_CONNECT_ERROR) << qint64(ABORTADA) << true << F::CONEXAO_DERRUBADA;
+    QTest::newRow("cano fechado no início da conexão segura")
+        << int(CURLE_SSL_CONNECT_ERROR) << qint64(CANO_FECHADO) << true << F::CONEXAO_DERRUBADA;
+    QTest::newRow("falha da própria conexão segura")
+        << int(CURLE_SSL_CONNECT_ERROR) << qint64(0) << true << F::OUTRA;
+
+    QTest::newRow("certificado recusado")
+        << int(CURLE_PEER_FAILED_VERIFICATION) << qint64(0) << true << F::OUTRA;
+    QTest::newRow("nome não encontrado")
+        << int(CURLE_COULDNT_RESOLVE_HOST) << qint64(0) << false << F::OUTRA;
+    QTest::newRow("grande demais") << int(CURLE_FILESIZE_EXCEEDED) << qint64(0) << true << F::OUTRA;
+}
+
+// How a try failed beneath HTTP, read from libcurl's code and the system's error behind it.
+void TesteRepeticao::transporte() {
+    QFETCH(int, codigo);
+    QFETCH(qint64, erro_so);
+    QFETCH(bool, conectou);
+    QFETCH(FalhaTransporte, falha);
+    QCOMPARE(falha_do_transporte(codigo, static_cast<long>(erro_so), conectou), falha);
 }
 
 QTEST_APPLESS_MAIN(TesteRepeticao)

@@ -1,5 +1,6 @@
 #include "intermediario.h"
 
+#include "diagnostico.h"
 #include "history/parada.h"
 #include "mensagens.h"
 
@@ -33,7 +34,7 @@ void completar_cadeia(CadeiaIncompleta& cadeia, const std::string& endereco,
     if (t.rc == CURLE_OPERATION_TIMEDOUT) {
         throw ErroFonte(msg_sem_intermediario(MotivoCadeia::SEM_RESPOSTA));
     }
-    if (t.status != 0 && t.status != 200) {
+    if (resposta_recusada(t)) {
         throw ErroFonte(msg_sem_intermediario(MotivoCadeia::STATUS, t.status));
     }
     if (t.rc != CURLE_OK) {

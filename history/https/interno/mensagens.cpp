@@ -2,11 +2,7 @@
 
 #include "common/texto.h"
 #include "history/carga.h"
-#include "history/https/repeticao.h"
-#include "tls_sistema.h"
-#include "transferencia.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -17,13 +13,15 @@ namespace {
 
 // What the player can do, said once for the causes that share it.
 constexpr std::string_view CONFIRA_A_INTERNET =
-    "; verifique a conexão com a internet e tente de novo";
+    "; verifique se a internet está funcionando e tente de novo";
 constexpr std::string_view TENTE_MAIS_TARDE = "; tente mais tarde";
 constexpr std::string_view CONFIRA_O_PROXY =
-    "; confira o proxy nas configurações de rede do sistema ou fale com o responsável pela rede";
+    "; confira as configurações de proxy do sistema ou fale com o responsável pela rede";
 constexpr std::string_view OUTRA_CONEXAO =
     "; fale com o responsável pela rede ou use outra conexão";
 constexpr std::string_view REINSTALE = "; reinstale o Quinzola";
+// Every message is a sentence: it ends with a full stop, after the code if there is one.
+constexpr std::string_view PONTO = ".";
 
 std::string codigo(long n) {
     if (n == 0) {
@@ -52,40 +50,40 @@ std::string proxy(const DetalhesFalha& d) {
 std::optional<std::string> texto_da_conexao(CausaFalha causa, const DetalhesFalha& d) {
     using std::string;
     const string servidor = "o servidor de resultados";
+    const string fim = codigo(d.codigo) + string(PONTO);
     switch (causa) {
     case CausaFalha::NOME_NAO_ENCONTRADO:
-        return "o nome do servidor de resultados não foi encontrado" + string(CONFIRA_A_INTERNET) +
-               codigo(d.codigo);
+        return servidor + " não foi encontrado na rede" + string(CONFIRA_A_INTERNET) + fim;
     case CausaFalha::SEM_CONEXAO:
         return "não foi possível conectar ao servidor de resultados" + string(CONFIRA_A_INTERNET) +
-               codigo(d.codigo);
+               fim;
     case CausaFalha::SEM_RESPOSTA:
-        return servidor + " não respondeu a tempo" + string(CONFIRA_A_INTERNET) + codigo(d.codigo);
+        return servidor + " não respondeu a tempo" + string(CONFIRA_A_INTERNET) + fim;
     case CausaFalha::CONEXAO_CAIU:
-        return "a conexão com o servidor de resultados caiu antes do fim da resposta" +
-               string(CONFIRA_A_INTERNET) + codigo(d.codigo);
+        return "a conexão com o servidor de resultados caiu antes de a resposta chegar por "
+               "completo" +
+               string(CONFIRA_A_INTERNET) + fim;
     case CausaFalha::RESPOSTA_DANIFICADA:
-        return servidor + " enviou uma resposta danificada" + string(TENTE_MAIS_TARDE) +
-               codigo(d.codigo);
+        return servidor + " enviou uma resposta danificada" + string(TENTE_MAIS_TARDE) + fim;
     case CausaFalha::CONEXAO_SEGURA:
-        return "falha na conexão segura com o servidor de resultados; tente de novo e, se a falha "
-               "continuar, fale com o responsável pela rede" +
-               codigo(d.codigo);
+        return "não foi possível estabelecer uma conexão segura com o servidor de resultados; "
+               "tente de novo e, se o problema continuar, fale com o responsável pela rede" +
+               fim;
     case CausaFalha::CERTIFICADO:
-        return "o certificado do servidor de resultados não é confiável, e a carga foi "
-               "interrompida para sua proteção" +
-               string(OUTRA_CONEXAO) + codigo(d.codigo);
+        return "o certificado de segurança do servidor de resultados não é confiável, e a carga "
+               "foi interrompida para proteger você; use outra conexão ou fale com o responsável "
+               "pela rede" +
+               fim;
     case CausaFalha::RELOGIO:
-        return "a data ou a hora deste computador parece errada (agora: " + d.agora +
-               "); acerte o relógio e tente de novo";
+        return "a data ou a hora deste computador parece errada (ele marca " + d.agora +
+               "); acerte o relógio e tente de novo.";
     case CausaFalha::SEM_INTERMEDIARIO:
-        return "o certificado do servidor de resultados não é confiável: o servidor não enviou o "
-               "certificado intermediário, e " +
-               trecho(d.citacao, 2 * MAX_CITACAO) + string(TENTE_MAIS_TARDE);
+        return servidor + " enviou um certificado de segurança incompleto, e " +
+               trecho(d.citacao, 2 * MAX_CITACAO) + string(TENTE_MAIS_TARDE) + string(PONTO);
     case CausaFalha::CERTIFICADOS_DO_SISTEMA:
         return "os certificados de segurança deste computador não puderam ser lidos; atualize o "
                "sistema e tente de novo" +
-               codigo(d.codigo);
+               fim;
     default:
         return std::nullopt;
     }
@@ -96,16 +94,20 @@ std::optional<std::string> texto_do_proxy(CausaFalha causa, const DetalhesFalha&
     using std::string;
     switch (causa) {
     case CausaFalha::PROXY_NAO_ENCONTRADO:
-        return proxy(d) + " não foi encontrado" + string(CONFIRA_O_PROXY) + codigo(d.codigo);
+        return proxy(d) + " não foi encontrado" + string(CONFIRA_O_PROXY) + codigo(d.codigo) +
+               string(PONTO);
     case CausaFalha::PROXY_FORA_DO_AR:
-        return proxy(d) + " não atendeu" + string(CONFIRA_O_PROXY) + codigo(d.codigo);
+        return proxy(d) + " não atendeu" + string(CONFIRA_O_PROXY) + codigo(d.codigo) +
+               string(PONTO);
     case CausaFalha::PROXY_PEDE_SENHA:
-        return proxy(d) +
-               " pediu usuário e senha, que o Quinzola não sabe informar; peça ao responsável "
-               "pela rede ou use outra conexão";
+        return proxy(d) + " pediu usuário e senha, que o Quinzola não sabe informar; peça ajuda ao "
+                          "responsável pela rede ou use outra conexão.";
+    case CausaFalha::PROXY_SENHA_RECUSADA:
+        return proxy(d) + " recusou o usuário e a senha que estão no endereço dele; confira-os nas "
+                          "configurações de proxy do sistema.";
     case CausaFalha::PROXY_RECUSOU:
         return proxy(d) + " recusou a conexão com o servidor de resultados" + status(d.codigo) +
-               string(OUTRA_CONEXAO);
+               string(OUTRA_CONEXAO) + string(PONTO);
     default:
         return std::nullopt;
     }
@@ -115,35 +117,40 @@ std::optional<std::string> texto_do_proxy(CausaFalha causa, const DetalhesFalha&
 std::optional<std::string> texto_da_resposta(CausaFalha causa, const DetalhesFalha& d) {
     using std::string;
     const string servidor = "o servidor de resultados";
+    const string mais_tarde = string(TENTE_MAIS_TARDE) + string(PONTO);
     switch (causa) {
     case CausaFalha::ACESSO_NEGADO:
         return servidor + " recusou o acesso" + status(403) +
-               "; ele costuma recusar conexões vindas de fora do Brasil. Use uma conexão no "
-               "Brasil ou tente mais tarde";
+               ". Ele costuma bloquear conexões de fora do Brasil: use uma conexão no Brasil ou "
+               "tente mais tarde.";
+    case CausaFalha::PLANILHA_NAO_ENCONTRADA:
+        return "a planilha de resultados não foi encontrada no servidor" + status(d.codigo) +
+               mais_tarde;
     case CausaFalha::INDISPONIVEL:
-        return servidor + " está indisponível" + status(d.codigo) + string(TENTE_MAIS_TARDE);
+        return servidor + " está indisponível" + status(d.codigo) + mais_tarde;
     case CausaFalha::STATUS_RECUSADO:
-        return servidor + " recusou o pedido" + status(d.codigo) + string(TENTE_MAIS_TARDE);
+        return servidor + " respondeu com um erro" + status(d.codigo) + mais_tarde;
     case CausaFalha::PAGINA:
-        return servidor + " enviou uma página da web em vez da planilha; ele pode estar em "
-                          "manutenção. Tente mais tarde";
+        return servidor +
+               " enviou uma página da web em vez da planilha, talvez por estar em "
+               "manutenção" +
+               mais_tarde;
     case CausaFalha::VAZIA:
-        return servidor + " enviou uma resposta vazia em vez da planilha" +
-               string(TENTE_MAIS_TARDE);
+        return servidor + " enviou uma resposta vazia em vez da planilha" + mais_tarde;
     case CausaFalha::NAO_PLANILHA:
-        return servidor + " enviou algo que não é uma planilha" + string(TENTE_MAIS_TARDE);
+        return servidor + " enviou algo que não é uma planilha" + mais_tarde;
     case CausaFalha::PLANILHA_ILEGIVEL:
         // The reader's message says what is wrong with the workbook; the service sent it, so a
         // later load may get a sound one.
-        return trecho(d.citacao, MAX_MENSAGEM - TENTE_MAIS_TARDE.size()) + string(TENTE_MAIS_TARDE);
+        return trecho(d.citacao, MAX_MENSAGEM - mais_tarde.size()) + mais_tarde;
     case CausaFalha::GRANDE_DEMAIS:
         return "a resposta do servidor de resultados é grande demais (mais de " + d.limite + ")" +
-               string(TENTE_MAIS_TARDE);
+               mais_tarde;
     case CausaFalha::REDIRECIONAMENTOS:
-        return servidor + " redirecionou vezes demais" + string(TENTE_MAIS_TARDE);
+        return servidor + " redirecionou o pedido vezes demais" + mais_tarde;
     case CausaFalha::REDIRECIONAMENTO_INSEGURO:
-        return servidor + " redirecionou para um endereço que não é https" +
-               string(TENTE_MAIS_TARDE);
+        return servidor + " redirecionou o pedido para um endereço que não é seguro (não é https)" +
+               mais_tarde;
     default:
         return std::nullopt;
     }
@@ -152,22 +159,23 @@ std::optional<std::string> texto_da_resposta(CausaFalha causa, const DetalhesFal
 // The program's own address, its memory and its faults.
 std::optional<std::string> texto_do_programa(CausaFalha causa, const DetalhesFalha& d) {
     using std::string;
+    const string reinstale = string(REINSTALE) + string(PONTO);
     switch (causa) {
     case CausaFalha::URL_INSEGURA:
-        return "o endereço do servidor de resultados não é https" + string(REINSTALE);
+        return "o endereço do servidor de resultados não é seguro (não é https)" + reinstale;
     case CausaFalha::URL_INVALIDA:
-        return "o endereço do servidor de resultados é inválido" + string(REINSTALE);
+        return "o endereço do servidor de resultados é inválido" + reinstale;
     case CausaFalha::SO_LOCAL:
         return "o modo de teste só aceita servidores locais; aponte o teste para um servidor "
-               "deste computador";
+               "deste computador.";
     case CausaFalha::JOGO_DESCONHECIDO:
-        return "jogo desconhecido: " + trecho(d.citacao, MAX_CITACAO) + string(REINSTALE);
+        return "jogo desconhecido: " + trecho(d.citacao, MAX_CITACAO) + reinstale;
     case CausaFalha::SEM_MEMORIA:
         return textos::CARGA_SEM_MEMORIA;
     case CausaFalha::FALHA_INTERNA:
-        return "falha interna ao baixar os resultados; tente de novo e, se a falha continuar, "
+        return "falha interna ao baixar os resultados; tente de novo e, se o problema continuar, "
                "reinstale o Quinzola" +
-               codigo(d.codigo);
+               codigo(d.codigo) + string(PONTO);
     default:
         return std::nullopt;
     }
@@ -179,157 +187,38 @@ std::string texto(CausaFalha causa, const DetalhesFalha& d) {
             return *std::move(achado);
         }
     }
-    return "falha ao baixar os resultados" + std::string(CONFIRA_A_INTERNET) + codigo(d.codigo);
+    return "não foi possível baixar os resultados" + std::string(CONFIRA_A_INTERNET) +
+           codigo(d.codigo) + std::string(PONTO);
 }
 
+// What comes after "…um certificado de segurança incompleto, e ".
 std::string motivo_cadeia(MotivoCadeia motivo, long n) {
+    const std::string veio = "o que veio para completá-lo ";
+    const std::string endereco = "o endereço indicado para completá-lo ";
     switch (motivo) {
     case MotivoCadeia::NENHUM_AGUARDAVA:
-        return "nenhum certificado aguardava o emissor";
+        return "não foi possível saber o que falta nele";
     case MotivoCadeia::NAO_FORNECIDO:
-        return "o endereço indicado para obtê-lo não o forneceu";
+        return veio + "não é a parte que falta";
     case MotivoCadeia::NAO_AUTORIDADE:
-        return "o obtido não é de uma autoridade certificadora";
+        return veio + "não serve para isso";
     case MotivoCadeia::NAO_VERIFICAVEL:
-        return "o obtido não pôde ser verificado";
+        return veio + "não pôde ser conferido";
     case MotivoCadeia::NAO_CONFIAVEL:
-        return "o obtido não leva a uma autoridade confiável" + codigo(n);
+        return veio + "não vem de uma fonte confiável" + codigo(n);
     case MotivoCadeia::GRANDE_DEMAIS:
-        return "o obtido é grande demais (mais de " + texto_tamanho(static_cast<std::size_t>(n)) +
+        return veio + "é grande demais (mais de " + texto_tamanho(static_cast<std::size_t>(n)) +
                ")";
     case MotivoCadeia::SEM_RESPOSTA:
-        return "o endereço indicado para obtê-lo não respondeu a tempo";
+        return endereco + "não respondeu a tempo";
     case MotivoCadeia::STATUS:
-        return "o endereço indicado para obtê-lo respondeu com o status " + std::to_string(n);
+        return endereco + "respondeu com um erro" + status(n);
     case MotivoCadeia::FALHOU:
-        return "não foi possível obtê-lo" + codigo(n);
+        return "não foi possível baixar o que falta nele" + codigo(n);
     case MotivoCadeia::NAO_COMPLETAVEL:
         break;
     }
-    return "o sistema não completa a cadeia de certificados deste modo";
-}
-
-// What a failed try ended with: the cause and what its message names.
-struct Diagnostico {
-    CausaFalha causa;
-    DetalhesFalha detalhes;
-};
-
-Diagnostico com_codigo(CausaFalha causa, long n) {
-    DetalhesFalha d;
-    d.codigo = n;
-    return {causa, d};
-}
-
-// The transfer never reached the server's answer: a proxy between failed first.
-std::optional<Diagnostico> falha_do_proxy(const Transferencia& t) {
-    if (t.proxy.empty()) {
-        return std::nullopt;
-    }
-    std::optional<Diagnostico> r;
-    if (t.status_proxy == 407) {
-        r = com_codigo(CausaFalha::PROXY_PEDE_SENHA, 407);
-    } else if (status_de_falha(t.status_proxy)) {
-        r = com_codigo(CausaFalha::PROXY_RECUSOU, t.status_proxy);
-    } else if (t.rc == CURLE_COULDNT_RESOLVE_PROXY) {
-        r = com_codigo(CausaFalha::PROXY_NAO_ENCONTRADO, t.rc);
-    } else if (t.rc == CURLE_COULDNT_CONNECT || (t.rc == CURLE_OPERATION_TIMEDOUT && !t.conectou)) {
-        r = com_codigo(CausaFalha::PROXY_FORA_DO_AR, t.rc);
-    }
-    if (r) {
-        r->detalhes.proxy = t.proxy;
-    }
-    return r;
-}
-
-// The answer's status refused the workbook.
-std::optional<Diagnostico> falha_do_status(const Transferencia& t) {
-    const bool recusado = status_de_falha(t.status);
-    if (t.grande_demais || t.rc == CURLE_FILESIZE_EXCEEDED) {
-        // A refused status may also carry a big body; the status says more.
-        if (!recusado) {
-            Diagnostico d{CausaFalha::GRANDE_DEMAIS, {}};
-            d.detalhes.limite = texto_tamanho(t.max_corpo);
-            return d;
-        }
-    } else if (t.rc == CURLE_TOO_MANY_REDIRECTS) {
-        return com_codigo(CausaFalha::REDIRECIONAMENTOS, 0);
-    } else if (t.rc == CURLE_UNSUPPORTED_PROTOCOL) {
-        // The first address was checked already, so only a redirect can get here.
-        return com_codigo(CausaFalha::REDIRECIONAMENTO_INSEGURO, 0);
-    }
-    // A redirect that led nowhere ends here too.
-    if (t.status == 0 || t.status == 200) {
-        return std::nullopt;
-    }
-    if (t.status == 403) {
-        return com_codigo(CausaFalha::ACESSO_NEGADO, t.status);
-    }
-    if (t.status >= 500 && t.status <= 599) {
-        return com_codigo(CausaFalha::INDISPONIVEL, t.status);
-    }
-    return com_codigo(CausaFalha::STATUS_RECUSADO, t.status);
-}
-
-// What libcurl's code says, once neither a proxy nor a status explains the failure.
-CausaFalha causa_do_codigo(const Transferencia& t) {
-    switch (t.rc) {
-    case CURLE_OUT_OF_MEMORY:
-        return CausaFalha::SEM_MEMORIA;
-    case CURLE_COULDNT_CONNECT:
-        return CausaFalha::SEM_CONEXAO;
-    case CURLE_COULDNT_RESOLVE_HOST:
-        // libcurl's resolver runs on a thread of its own, which may not start.
-        return t.sem_thread_de_nomes ? CausaFalha::SEM_MEMORIA : CausaFalha::NOME_NAO_ENCONTRADO;
-    case CURLE_OPERATION_TIMEDOUT:
-        return CausaFalha::SEM_RESPOSTA;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_ISSUER_ERROR:
-        return CausaFalha::CERTIFICADO;
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CRL_BADFILE:
-        return sem_memoria_no_tls() ? CausaFalha::SEM_MEMORIA : CausaFalha::CERTIFICADOS_DO_SISTEMA;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_ENGINE_NOTFOUND:
-    case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_CIPHER:
-    case CURLE_USE_SSL_FAILED:
-    case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_SSL_SHUTDOWN_FAILED:
-        return CausaFalha::CONEXAO_SEGURA;
-    case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_GOT_NOTHING:
-        return CausaFalha::CONEXAO_CAIU;
-    case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-    case CURLE_BAD_CONTENT_ENCODING:
-    case CURLE_WEIRD_SERVER_REPLY:
-        return CausaFalha::RESPOSTA_DANIFICADA;
-    case CURLE_URL_MALFORMAT:
-        return CausaFalha::URL_INVALIDA;
-    default:
-        return CausaFalha::FALHA;
-    }
-}
-
-Diagnostico diagnosticar(const Transferencia& t) {
-    if (auto d = falha_do_proxy(t)) {
-        return *d;
-    }
-    if (auto d = falha_do_status(t)) {
-        return *d;
-    }
-    if (relogio_recusado(t)) {
-        Diagnostico d{CausaFalha::RELOGIO, {}};
-        d.detalhes.agora = agora_local();
-        return d;
-    }
-    return com_codigo(causa_do_codigo(t), t.rc);
+    return "este sistema não consegue completá-lo";
 }
 
 } // namespace
@@ -380,21 +269,6 @@ std::string agora_local() {
         return "?";
     }
     return texto;
-}
-
-std::string mensagem_falha(const Transferencia& t) {
-    // The program's own refusals were worded when they happened.
-    if (!t.falha_no_retorno.empty()) {
-        return t.falha_no_retorno;
-    }
-    if (t.nao_local) {
-        return mensagem(CausaFalha::SO_LOCAL);
-    }
-    if (!t.certificado_recusado.empty()) {
-        return t.certificado_recusado;
-    }
-    const Diagnostico d = diagnosticar(t);
-    return mensagem(d.causa, d.detalhes);
 }
 
 } // namespace quinzola

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the player reads when the download fails: the causes of causa_falha.h read from what a
-// transfer noted, and the few texts that only complete another (why an intermediate could not
-// be had). Every text itself is in mensagens.cpp.
+// Texts that complete another (why an intermediate could not be had, a size, the clock) and the
+// message for libcurl's refusals. Every text the player reads is in mensagens.cpp; which cause a
+// failed transfer ends with is read in diagnostico.cpp.
 
 #include "history/https/causa_falha.h"
 
@@ -51,8 +51,5 @@ std::string msg_curl(CURLcode codigo);
 
 // The computer's clock now, as the player reads it: "16/12/2009 10:41".
 std::string agora_local();
-
-// Why a try of the workbook failed, from what the transfer noted.
-std::string mensagem_falha(const Transferencia& t);
 
 } // namespace quinzola

@@ -2,22 +2,12 @@
 
 #include "mensagens.h"
 #include "pagina.h"
-#include "proxy_sistema.h"
 #include "tls_sistema.h"
-
-#include "common/espera.h"
-#include "history/parada.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <new>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 
 namespace quinzola {
 
@@ -36,18 +26,6 @@ bool endereco_local(std::string_view ip) {
 
 bool status_redirecionamento(long status) {
     return status >= 300 && status < 400;
-}
-
-// How the system names a connection the other end dropped. Over TLS the reset is often seen
-// last as the close's alert is sent into the dead connection, which gives EPIPE rather than
-// ECONNRESET; on Windows, WSAECONNABORTED, or WSAESHUTDOWN where Wine maps EPIPE.
-bool conexao_derrubada(long erro_so) {
-#ifdef _WIN32
-    // WSAECONNRESET, WSAECONNABORTED, WSAESHUTDOWN
-    return erro_so == 10054 || erro_so == 10053 || erro_so == 10058;
-#else
-    return erro_so == ECONNRESET || erro_so == EPIPE || erro_so == ECONNABORTED;
-#endif
 }
 
 // What a callback does with an exception: nothing may unwind through libcurl, so it is kept as
@@ -235,61 +213,6 @@ Posse<CURL, curl_easy_cleanup> nova_conexao() {
     return easy;
 }
 
-std::optional<ProxyEscolhido> proxy_abandonavel(const std::string& url,
-                                                const std::stop_token& parar) {
-    // The system's answer may take seconds (a setup script to fetch, detection on the network)
-    // and cannot be interrupted, so it is asked on a thread of its own, which a stop leaves to
-    // end alone, as libcurl's resolver.
-    struct Resposta {
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool pronta = false;
-        std::optional<ProxyEscolhido> proxy;
-    };
-    auto r = std::make_shared<Resposta>();
-    try {
-        std::thread([r, url] {
-            std::optional<ProxyEscolhido> proxy;
-            try {
-                proxy = proxy_do_sistema(url);
-            } catch (...) {
-                // No answer: libcurl reads the environment.
-            }
-            const std::lock_guard trava(r->mutex);
-            r->proxy = std::move(proxy);
-            r->pronta = true;
-            r->cv.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        return proxy_do_sistema(url);
-    }
-    std::unique_lock trava(r->mutex);
-    if (!esperar_ou_parar(r->cv, trava, parar, [&] { return r->pronta; })) {
-        throw CargaParada{};
-    }
-    return std::move(r->proxy);
-}
-
-void usar_proxy(CURL* e, Transferencia& t, const std::optional<ProxyEscolhido>& proxy) {
-    if (!proxy) {
-        return;
-    }
-    // An empty address goes directly, whatever the environment says: the system already
-    // weighed it.
-    definir(e, CURLOPT_PROXY, proxy->url.c_str());
-    if (proxy->url.empty()) {
-        return;
-    }
-    // The system's exceptions were applied in the choice; no_proxy must not undo it.
-    definir(e, CURLOPT_NOPROXY, "");
-    t.proxy = nome_do_proxy(proxy->url);
-    if (proxy->credenciais_do_sistema) {
-        // The empty name and password make the system answer as the signed-in user.
-        definir(e, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_NEGOTIATE | CURLAUTH_NTLM));
-        definir(e, CURLOPT_PROXYUSERPWD, ":");
-    }
-}
-
 void configurar(CURL* e, Transferencia& t, const OpcoesTransporte& o, const std::string& url,
                 const char* protocolos, long maximo_ms) {
     t.ao_olhar_parada = &o.ao_olhar_parada;
@@ -392,42 +315,6 @@ void executar(CURL* e, Transferencia& t) {
     if (curl_easy_getinfo(e, CURLINFO_CONTENT_TYPE, &tipo) == CURLE_OK && tipo != nullptr) {
         t.tipo = std::string(tipo).substr(0, 100);
     }
-}
-
-DesfechoTentativa desfecho_da_tentativa(const Transferencia& t) {
-    DesfechoTentativa d;
-    d.status = t.status;
-    d.retry_after = std::chrono::seconds(std::max<curl_off_t>(0, t.retry_after));
-    if (t.nao_local || t.pagina || !t.certificado_recusado.empty() || !t.falha_no_retorno.empty()) {
-        d.falha = FalhaTransporte::RECUSA_PROPRIA;
-        return d;
-    }
-    if (t.grande_demais || t.rc == CURLE_FILESIZE_EXCEEDED) {
-        d.falha = FalhaTransporte::OUTRA;
-        return d;
-    }
-    switch (t.rc) {
-    case CURLE_OK:
-        d.falha = FalhaTransporte::NENHUMA;
-        break;
-    case CURLE_COULDNT_CONNECT:
-        d.falha = FalhaTransporte::CONEXAO_RECUSADA;
-        break;
-    case CURLE_OPERATION_TIMEDOUT:
-        d.falha = t.conectou ? FalhaTransporte::OUTRA : FalhaTransporte::CONEXAO_SEM_RESPOSTA;
-        break;
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    // A reset as the secure connection begins, not a failure of TLS itself.
-    case CURLE_SSL_CONNECT_ERROR:
-        d.falha = conexao_derrubada(t.erro_so) ? FalhaTransporte::CONEXAO_DERRUBADA
-                                               : FalhaTransporte::OUTRA;
-        break;
-    default:
-        d.falha = FalhaTransporte::OUTRA;
-        break;
-    }
-    return d;
 }
 
 } // namespace quinzola

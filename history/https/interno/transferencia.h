@@ -46,10 +46,13 @@ struct Transferencia {
     bool codificada = false;
     curl_off_t retry_after = 0;
     long erro_so = 0;
+    // The connection was made: through a proxy, the tunnel too (libcurl's connect time).
     bool conectou = false;
     // "10.0.0.1:3128" when the system named a proxy for this address; its answer to CONNECT.
     std::string proxy;
     long status_proxy = 0;
+    // The proxy's address names a user and password, which libcurl sends it.
+    bool credenciais_no_proxy = false;
     // The TLS library's verdict on the server's certificate (OpenSSL's X509_V_ERR_*).
     long verificacao = 0;
     // libcurl's resolver thread could not start: the system is out of memory or threads.
@@ -103,8 +106,5 @@ void configurar(CURL* e, Transferencia& t, const OpcoesTransporte& o, const std:
 
 // Runs the transfer to its end and notes what it ended with in `t`.
 void executar(CURL* e, Transferencia& t);
-
-// What the retry policy is told of a try that did not bring the workbook.
-DesfechoTentativa desfecho_da_tentativa(const Transferencia& t);
 
 } // namespace quinzola

@@ -85,6 +85,12 @@ const QList<Linha>& tabela() {
          detalhes(5, "proxy.escola:8080"),
          {"o proxy proxy.escola:8080 não foi encontrado; confira as configurações de proxy do "
           "sistema ou fale com o responsável pela rede (código 5)."}},
+        // An address with nothing after its credentials ("http://u:p@") names no host.
+        {"proxy sem nome",
+         C::PROXY_NAO_ENCONTRADO,
+         detalhes(5, ""),
+         {"o proxy não foi encontrado; confira as configurações de proxy do sistema ou fale com o "
+          "responsável pela rede (código 5)."}},
         {"proxy fora do ar",
          C::PROXY_FORA_DO_AR,
          detalhes(7, "10.0.0.1:3128"),

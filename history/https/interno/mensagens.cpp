@@ -43,6 +43,10 @@ std::string status(long n) {
 }
 
 std::string proxy(const DetalhesFalha& d) {
+    // An address of credentials alone ("http://u:p@") leaves no name to show.
+    if (d.proxy.empty()) {
+        return "o proxy";
+    }
     return "o proxy " + trecho(d.proxy, MAX_CITACAO);
 }
 

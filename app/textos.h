@@ -44,7 +44,7 @@ inline constexpr const char* SEM_MEMORIA =
     "memória insuficiente; feche outros programas e tente de novo";
 // A load the system gave no thread to.
 inline constexpr const char* CARGA_NAO_INICIADA =
-    "o sistema não permitiu iniciar a carga; feche outros programas e tente de novo";
+    "o sistema não permitiu iniciar a carga; feche outros programas e tente de novo.";
 // The part of the program that fetches the results and writes the files is a file of its own on
 // Debian.
 inline constexpr const char* MODULO_AUSENTE =

@@ -45,9 +45,9 @@ struct CargaSucesso {
 // of its own text (a library's or a bug's, in English).
 namespace textos {
 inline constexpr const char* CARGA_SEM_MEMORIA =
-    "memória insuficiente para ler o histórico; feche outros programas e tente de novo";
+    "memória insuficiente para ler o histórico; feche outros programas e tente de novo.";
 inline constexpr const char* CARGA_INESPERADA =
-    "falha inesperada do programa ao ler o histórico; tente de novo";
+    "falha inesperada do programa ao ler o histórico; tente de novo.";
 } // namespace textos
 
 struct CargaFalha {

@@ -139,7 +139,7 @@ private slots:
                 const QString texto = QString::fromStdString(falha->mensagem);
                 QVERIFY2(texto.isEmpty() ||
                              texto == "memória insuficiente para ler o histórico; feche outros "
-                                      "programas e tente de novo",
+                                      "programas e tente de novo.",
                          qPrintable(QString("allocation %1: %2").arg(k).arg(texto)));
                 ++falhas;
             } else {

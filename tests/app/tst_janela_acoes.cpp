@@ -415,11 +415,11 @@ void TesteJanelaAcoes::carga_sem_memoria_data() {
     QTest::addColumn<QString>("texto");
     QTest::newRow("bad_alloc") << "bad_alloc"
                                << "Erro na carga: memória insuficiente para ler o histórico; feche "
-                                  "outros programas e tente de novo";
+                                  "outros programas e tente de novo.";
     // A bug's own text ("vector::_M_range_check: ...") is never the player's to read.
     QTest::newRow("out_of_range") << "out_of_range"
                                   << "Erro na carga: falha inesperada do programa ao ler o "
-                                     "histórico; tente de novo";
+                                     "histórico; tente de novo.";
 }
 
 void TesteJanelaAcoes::carga_sem_memoria() {

@@ -381,7 +381,7 @@ void TesteCarga::carga_com_outra_excecao() {
     const auto* falha = std::get_if<CargaFalha>(&resultado);
     QVERIFY(falha);
     QCOMPARE(QString::fromStdString(falha->mensagem),
-             QStringLiteral("falha inesperada do programa ao ler o histórico; tente de novo"));
+             QStringLiteral("falha inesperada do programa ao ler o histórico; tente de novo."));
 }
 
 void TesteCarga::carga_com_excecao_desconhecida() {
@@ -390,7 +390,7 @@ void TesteCarga::carga_com_excecao_desconhecida() {
     const auto* falha = std::get_if<CargaFalha>(&resultado);
     QVERIFY(falha);
     QCOMPARE(QString::fromStdString(falha->mensagem),
-             QStringLiteral("falha inesperada do programa ao ler o histórico; tente de novo"));
+             QStringLiteral("falha inesperada do programa ao ler o histórico; tente de novo."));
 }
 
 void TesteCarga::sem_memoria_em_cada_etapa_data() {
@@ -418,7 +418,7 @@ void TesteCarga::sem_memoria_em_cada_etapa() {
     QVERIFY(falha);
     QCOMPARE(QString::fromStdString(falha->mensagem),
              QStringLiteral("memória insuficiente para ler o histórico; feche outros programas e "
-                            "tente de novo"));
+                            "tente de novo."));
     QVERIFY(!falhar);
 
     const auto depois = quinzola::carregar_dados(fonte, quinzola::Parada({}, ver));

@@ -54,9 +54,8 @@ void FixturaFonteHttps::conferir_mensagens() {
         QVERIFY2(prosa_inglesa(m).isEmpty(), qPrintable(prosa_inglesa(m) + ": " + m));
         QVERIFY2(diz_o_que_fazer(m), qPrintable(m));
         QVERIFY2(jargao(m).isEmpty(), qPrintable(jargao(m) + ": " + m));
-        // A sentence; the out-of-memory text is the load's own (history/carga.h).
-        QVERIFY2(m.endsWith('.') || m == QString::fromUtf8(textos::CARGA_SEM_MEMORIA),
-                 qPrintable(m));
+        // A sentence.
+        QVERIFY2(m.endsWith('.'), qPrintable(m));
     }
 }
 

@@ -183,7 +183,7 @@ const QList<Linha>& tabela() {
         {"sem memória",
          C::SEM_MEMORIA,
          detalhes(27),
-         {"memória insuficiente para ler o histórico; feche outros programas e tente de novo"}},
+         {"memória insuficiente para ler o histórico; feche outros programas e tente de novo."}},
         {"falha interna",
          C::FALHA_INTERNA,
          detalhes(43),
@@ -231,10 +231,8 @@ void TesteMensagens::cada_causa() {
     // A code only as the short form, once.
     QVERIFY2(m.count(QStringLiteral("código")) <= 1, qPrintable(m));
     QVERIFY2(jargao(m).isEmpty(), qPrintable(jargao(m) + ": " + m));
-    // A sentence; the out-of-memory text is the load's own (history/carga.h).
-    if (l.causa != CausaFalha::SEM_MEMORIA) {
-        QVERIFY2(m.endsWith('.') && !m.endsWith(".."), qPrintable(m));
-    }
+    // A sentence.
+    QVERIFY2(m.endsWith('.') && !m.endsWith(".."), qPrintable(m));
 }
 
 // Every cause has its row: a new cause without a checked message fails here.

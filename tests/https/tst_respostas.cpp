@@ -425,7 +425,7 @@ void TesteRespostas::falta_de_memoria_ao_receber() {
     QVERIFY(!d.parada);
     QVERIFY2(d.erro.contains(QString::fromUtf8(
                  "memória insuficiente para ler o histórico; feche outros programas e tente de "
-                 "novo")),
+                 "novo.")),
              qPrintable(d.erro));
     // Not a flaky answer: asked once.
     QCOMPARE(servidor.pedidos().size(), 1);

@@ -83,7 +83,7 @@ if(NOT QUINZOLA_VERSOES_APPSTREAM)
 endif()
 string(REGEX REPLACE "\n$" "" QUINZOLA_VERSOES_APPSTREAM "${QUINZOLA_VERSOES_APPSTREAM}")
 
-# The README's pictures of both tabs, as they are published with the release.
+# The pictures of both tabs in docs/, as they are published with the release.
 set(QUINZOLA_CAPTURAS_APPSTREAM "")
 if(URL_CAPTURAS)
     if(NOT URL_CAPTURAS MATCHES "^https://[^ <>&\"]+/$")

@@ -1,5 +1,5 @@
-// Renders the window at start and the two tabs as the README shows them, from a sample history
-// made here. With --screen the pictures are taken from the screen (run it under Xvfb) instead of
+// Renders the pictures in docs/, the window at start and the two tabs, from a sample history made
+// here. With --screen the pictures are taken from the screen (run it under Xvfb) instead of
 // rendered by the widgets; --suffix adds a suffix to the file names.
 // Usage: capturar_telas [--screen] [--suffix S] <output-folder>
 #include "app/gerador_quinzola.h"

@@ -135,7 +135,10 @@ void TesteDialogoSalvar::foco_visivel_no_dialogo_de_salvar() {
 void TesteDialogoSalvar::salvar_nao_deixa_configuracao_data() {
     QTest::addColumn<QString>("modo");
     QTest::addColumn<bool>("casa_vazia");
+#ifndef Q_OS_WIN
+    // On Windows the save asks through the system's own dialog, which tst_salvar_como answers.
     QTest::newRow("diálogo do programa") << "programa" << true;
+#endif
     // The same run through Qt's file dialog shows that the check sees what that dialog leaves.
     QTest::newRow("QFileDialog, para comparar") << "qt" << false;
 }

@@ -84,7 +84,7 @@ com os outros arquivos ao lado dele. Funciona no Windows 10 e 11, 64 bits.
 
 COMO USAR
 
-1. Aperte "1. CARREGAR DADOS E SINCRONIZAR HISTÓRICO". Enquanto a carga dura, o cursor mostra
+1. Aperte "1. CARREGAR DADOS E SINCRONIZAR HISTÓRICO". Durante a carga, o cursor mostra
    que o programa está ocupado, mas a janela continua respondendo. Ao fim aparecem as cinco
    dezenas mais sorteadas e o número de concursos, e o botão fica verde.
 2. Na aba "Gerador Inteligente", escreva quantos jogos quer em "Qtd Jogos" (vazio é um),

@@ -84,17 +84,21 @@ com os outros arquivos ao lado dele. Funciona no Windows 10 e 11, 64 bits.
 
 COMO USAR
 
-1. Aperte "1. CARREGAR DADOS E SINCRONIZAR HISTÓRICO". Ao fim aparecem as cinco dezenas mais
-   sorteadas e o número de concursos, e o botão fica verde.
+1. Aperte "1. CARREGAR DADOS E SINCRONIZAR HISTÓRICO". Durante a carga, o cursor mostra
+   que o programa está ocupado, mas a janela continua respondendo. Ao fim aparecem as cinco
+   dezenas mais sorteadas e o número de concursos, e o botão fica verde.
 2. Na aba "Gerador Inteligente", escreva quantos jogos quer em "Qtd Jogos" (vazio é um),
    escolha as dezenas por jogo (15 a 20) e os pares (5 a 12), marque "Apenas Inéditos
    (15 dezenas)" se quiser jogos de 15 que nunca saíram, e aperte "2. GERAR JOGOS COM FILTROS".
 3. Na aba "Conferidor de Histórico", digite pelo menos 15 dezenas diferentes, separadas por
    espaço ou vírgula, e aperte "VERIFICAR PREMIAÇÕES PASSADAS": aparecem os concursos em que
    elas teriam feito 11 acertos ou mais.
-4. Depois de gerar, "Salvar Excel" e "Salvar PDF" guardam os jogos onde você escolher.
+4. Depois de gerar, "Salvar Excel" e "Salvar PDF" abrem a janela "Salvar como" do próprio
+   Windows: escolha a pasta e o nome. O Windows põe a extensão se você não a escrever e pergunta
+   antes de substituir um arquivo que já existe.
 
-Tudo funciona pelo teclado: Tab e Shift+Tab andam pelos controles, Espaço aperta o botão.
+Tudo funciona pelo teclado: ao abrir, o foco já está no botão de carga; Tab e Shift+Tab andam
+pelos controles, Espaço aperta o botão.
 
 O QUE UM SALVAMENTO GARANTE
 
@@ -102,15 +106,18 @@ O arquivo é montado na memória, gravado num arquivo novo ao lado e só então 
 antigo: uma falha ou uma queda de energia deixa o antigo ou o novo completo, nunca um arquivo
 pela metade (só numa pasta que não deixa criar arquivos novos o arquivo é regravado no próprio
 lugar, e uma falha no meio é avisada). A planilha é lida de volta e comparada com os jogos antes
-de substituir qualquer coisa. O arquivo novo mantém a lista de acesso e os atributos do antigo. Se o Excel estiver com
-o arquivo aberto, o Quinzola pede para fechá-lo e salvar de novo. Quando não dá para salvar, uma
+de substituir qualquer coisa. O arquivo novo mantém a lista de acesso e os atributos do antigo.
+Se o Excel estiver com o arquivo aberto, o Quinzola pede para fechá-lo e salvar de novo. Se o
+Windows não conseguir pôr o arquivo novo no lugar do antigo (um antivírus segurando o arquivo,
+por exemplo), o Quinzola nunca apaga a única cópia dos jogos: a mensagem diz o nome com que eles
+ficaram salvos, na mesma pasta, e basta renomear esse arquivo. Quando não dá para salvar, uma
 caixa "Erro" diz o motivo e o arquivo que já estava lá não é tocado.
 
 SE A CARGA FALHAR
 
 Uma caixa "Erro na carga: ..." diz o motivo e o que fazer; nada do que já estava na janela se
 perde. Corrija o que a mensagem pede e aperte de novo o botão de carga. Antes disso o Quinzola
-já tentou de novo sozinho, até 3 vezes, quando isso podia resolver. O servidor de resultados
+já fez sozinho até 3 tentativas, quando tentar de novo podia resolver. O servidor de resultados
 costuma recusar conexões de fora do Brasil (status 403): use uma conexão no Brasil, sem VPN. Um
 número no fim da mensagem, como "(código 7)", ajuda quem for ajudar você.
 
@@ -120,6 +127,14 @@ Junto dos arquivos vêm SHA256SUMS (os códigos SHA-256 de cada um) e SHA256SUMS
 dessa lista pelo mantenedor, que se confere com o Gpg4win). No PowerShell,
 Get-FileHash .\quinzola-$versao_projeto-setup.exe tem de mostrar o mesmo código da linha desse
 arquivo em SHA256SUMS.
+
+O instalador, o quinzola.exe e o desinstalar.exe vêm com a assinatura digital do mantenedor.
+Para conferir, clique com o botão direito no arquivo, escolha Propriedades e abra a guia
+"Assinaturas digitais": o nome do signatário tem de ser o do mantenedor, e, em Detalhes, tem de
+aparecer "Esta assinatura digital está OK". Ao abrir o instalador, o Windows mostra esse nome
+como editor. Se ele disser "Editor desconhecido", se não houver a guia "Assinaturas digitais" ou
+se a assinatura não for válida, o arquivo não é o do mantenedor: não o abra, apague-o e baixe de
+novo. (Um pacote que você mesmo compilou a partir do código não vem assinado.)
 
 LICENÇAS DO QUINZOLA $versao_projeto E DO QUE ELE TRAZ JUNTO
 

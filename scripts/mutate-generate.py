@@ -43,12 +43,12 @@ EXTENSOES = (".cpp", ".h", ".hpp")
 # The tests that can see a file's faults, by the file's folder (the first match wins). A library's
 # tests, and the window's where the window shows what the library computes.
 FILTROS_TESTES = [
-    ("history/https/", "^(https_|app_modulos$)"),
+    ("history/https/", "^(https_|app_modulo$)"),
     ("history/xlsx/", "^(history_|https_)"),
-    ("history/", "^(history_|https_|check_|generation_|app_janela$)"),
-    ("generation/", "^(generation_|app_janela$)"),
-    ("check/", "^(check_|app_janela$)"),
-    ("export/", "^(export_|app_modulos$)"),
+    ("history/", "^(history_|https_|check_|generation_|app_janela_[a-z_]+$)"),
+    ("generation/", "^(generation_|app_janela_[a-z_]+$)"),
+    ("check/", "^(check_|app_janela_[a-z_]+$)"),
+    ("export/", "^(export_|app_modulo$|app_janela_acoes$)"),
     ("app/main.cpp", "^(app_|install_)"),
     ("app/", "^app_"),
     ("common/", "^(common_|history_|https_|check_|generation_|export_|app_)"),

@@ -368,12 +368,18 @@ void TesteGravacaoSegura::destino_impossivel_data() {
                                                               << "não existe";
         QTest::addRow("%s: pasta que é um arquivo", f.constData())
             << formato << "pasta que é um arquivo"
-            << "não é uma pasta";
+            << "arquivo.txt não é uma pasta";
         QTest::addRow("%s: destino que é uma pasta", f.constData())
             << formato << "destino que é uma pasta"
             << "pasta";
         QTest::addRow("%s: caminho vazio", f.constData()) << formato << "caminho vazio"
-                                                          << "";
+                                                          << "nenhum nome de arquivo foi indicado";
+#ifndef _WIN32
+        // Renamed over, a named pipe another program reads from would be gone for it.
+        QTest::addRow("%s: destino que é um fifo", f.constData())
+            << formato << "destino que é um fifo"
+            << "o destino não é um arquivo comum";
+#endif
     }
 }
 
@@ -398,6 +404,12 @@ void TesteGravacaoSegura::destino_impossivel() {
         preservado = destino + "/dentro.txt";
         QVERIFY(apoio::gravar_arquivo(preservado, anterior));
     }
+#ifndef _WIN32
+    if (situacao == "destino que é um fifo") {
+        destino = pasta.filePath(nome);
+        QCOMPARE(::mkfifo(QFile::encodeName(destino).constData(), 0600), 0);
+    }
+#endif
     const QStringList antes = apoio::conteudo_da_pasta(pasta.path());
 
     const auto motivo = salvar(formato, apoio::caminho(destino));
@@ -408,6 +420,13 @@ void TesteGravacaoSegura::destino_impossivel() {
     if (!preservado.isEmpty()) {
         QCOMPARE(apoio::ler_arquivo(preservado), anterior);
     }
+#ifndef _WIN32
+    if (situacao == "destino que é um fifo") {
+        struct stat dados {};
+        QCOMPARE(::lstat(QFile::encodeName(destino).constData(), &dados), 0);
+        QVERIFY(S_ISFIFO(dados.st_mode));
+    }
+#endif
     if (situacao == "destino que é uma pasta") {
         QVERIFY(QFileInfo(destino).isDir());
         QCOMPARE(apoio::conteudo_da_pasta(destino), QStringList{"dentro.txt"});

@@ -1466,6 +1466,9 @@ void TesteGravacaoSegura::ligacao_alheia_em_pasta_pegajosa_data() {
     // Sticky but writable by its group only, not by everyone: no shared folder, and the system
     // follows anyone's link there.
     QTest::newRow("de um terceiro, pasta do grupo") << "terceiro" << 01770 << true;
+    // Writable by everyone but not sticky: anyone may replace any name there anyway, and the
+    // system follows the link.
+    QTest::newRow("de um terceiro, pasta aberta sem ser pegajosa") << "terceiro" << 0777 << true;
 }
 
 void TesteGravacaoSegura::ligacao_alheia_em_pasta_pegajosa() {

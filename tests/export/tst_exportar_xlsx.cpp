@@ -148,6 +148,7 @@ private slots:
     // A tmpfs of its own: Linux only.
     void pasta_temporaria_pequena_data();
     void pasta_temporaria_pequena();
+    void pasta_temporaria_sem_lugar_para_o_rascunho();
 #endif
 };
 
@@ -481,6 +482,32 @@ void TesteExportarXlsx::pasta_temporaria_pequena() {
     // Nothing left there, and nothing removed but still held open: its space is all back.
     QCOMPARE(apoio::conteudo_da_pasta(area.caminho()), QStringList{});
     QCOMPARE(area.blocos_usados(), std::uint64_t{0});
+}
+#endif
+
+#ifndef _WIN32
+void TesteExportarXlsx::pasta_temporaria_sem_lugar_para_o_rascunho() {
+    // Full before the save's own folder could be made there: the player is told it is full.
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.xlsx");
+    const QByteArray anterior = "planilha anterior, que deve sobreviver";
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    apoio::AreaTemporariaPequena area{64 * 1024, 1};
+    QVERIFY2(area.montada(), qPrintable(area.motivo()));
+    std::optional<std::string> motivo;
+    {
+        PastaTemporariaDoSistema desviada(area.caminho());
+        motivo = apoio::falha_de(
+            [&] { salvar_xlsx(apoio::caminho(destino), apoio::jogos_de_teste(3, 15)); });
+    }
+    QVERIFY2(motivo, "a save with no room for its draft reported success");
+    QVERIFY2(
+        QString::fromStdString(*motivo).startsWith("a pasta de arquivos temporários está cheia"),
+        motivo->c_str());
+    QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
+    QCOMPARE(apoio::conteudo_da_pasta(area.caminho()), QStringList{});
 }
 #endif
 

@@ -14,6 +14,7 @@
 #include <xlsxwriter.h>
 #endif
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,12 +26,18 @@ using quinzola::salvar_xlsx;
 #ifdef QUINZOLA_FECHAMENTO_ENVOLVIDO
 // The library's close, through the linker (--wrap): it runs as it ships, and then, when a test
 // asks, reports the failure it would give if the disk failed as it ended the package.
+// Or it reports success for a package cut to half its size, as a failing disk could leave it.
 namespace {
 lxw_error falha_do_fechamento = LXW_NO_ERROR;
-}
+bool cortar_o_pacote = false;
+} // namespace
 extern "C" lxw_error __real_workbook_close(lxw_workbook* livro);
 extern "C" lxw_error __wrap_workbook_close(lxw_workbook* livro) {
+    const std::string nome = livro && livro->filename ? livro->filename : "";
     const lxw_error erro = __real_workbook_close(livro);
+    if (erro == LXW_NO_ERROR && cortar_o_pacote && !nome.empty()) {
+        std::filesystem::resize_file(nome, std::filesystem::file_size(nome) / 2);
+    }
     return erro != LXW_NO_ERROR ? erro : falha_do_fechamento;
 }
 #endif
@@ -143,6 +150,7 @@ private slots:
 #ifdef QUINZOLA_FECHAMENTO_ENVOLVIDO
     void fechamento_recusado_data();
     void fechamento_recusado();
+    void pacote_cortado_com_espaco_de_sobra();
 #endif
 #ifndef _WIN32
     // A tmpfs of its own: Linux only.
@@ -426,6 +434,27 @@ void TesteExportarXlsx::fechamento_recusado() {
     QVERIFY2(motivo, "a close the library reported as failed was taken for a success");
     QCOMPARE(QString::fromStdString(*motivo),
              QStringLiteral("falha ao compactar a planilha (disco cheio ou arquivo inacessível)"));
+    QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
+}
+#endif
+
+#ifdef QUINZOLA_FECHAMENTO_ENVOLVIDO
+void TesteExportarXlsx::pacote_cortado_com_espaco_de_sobra() {
+    // The read-back catches the cut package; with room to spare, it is not blamed on a full area.
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.xlsx");
+    const QByteArray anterior = "planilha anterior, que deve sobreviver";
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    cortar_o_pacote = true;
+    const auto motivo = apoio::falha_de(
+        [&] { salvar_xlsx(apoio::caminho(destino), apoio::jogos_de_teste(3, 15)); });
+    cortar_o_pacote = false;
+    QVERIFY2(motivo, "a cut-off workbook was reported saved");
+    QCOMPARE(QString::fromStdString(*motivo),
+             QStringLiteral("a planilha montada na pasta de arquivos temporários saiu incompleta; "
+                            "salve de novo"));
     QCOMPARE(apoio::ler_arquivo(destino), anterior);
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
 }

@@ -326,6 +326,7 @@ private slots:
     void ligacao_pendente_cria_o_alvo_na_pasta_dele_data();
     void ligacao_pendente_cria_o_alvo_na_pasta_dele();
     void ligacoes_em_ciclo_sao_recusadas();
+    void ligacao_para_dentro_de_um_arquivo();
     void ligacao_fisica_vira_arquivo_novo();
 
     void criacao_recusada_grava_no_lugar();
@@ -966,6 +967,28 @@ void TesteGravacaoSegura::ligacao_pendente_cria_o_alvo_na_pasta_dele() {
              QFileInfo(pasta.filePath("real")).canonicalFilePath());
     QCOMPARE(apoio::conteudo_da_pasta(pasta.filePath("atalhos")), atalhos);
     QCOMPARE(apoio::conteudo_da_pasta(pasta.filePath("real")), QStringList{"jogos.pdf"});
+}
+
+void TesteGravacaoSegura::ligacao_para_dentro_de_um_arquivo() {
+    // A link naming a file as if it were a folder: the player is told which name is no folder,
+    // before anything is tried beside it.
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString arquivo = pasta.filePath("arquivo.txt");
+    QVERIFY(apoio::gravar_arquivo(arquivo, anterior));
+    std::error_code erro;
+    fs::create_symlink("arquivo.txt/jogos.pdf", apoio::caminho(pasta.filePath("jogos.pdf")), erro);
+    QVERIFY(!erro);
+
+    const auto motivo = apoio::falha_de([&] {
+        quinzola::salvar_lista_pdf(apoio::caminho(pasta.filePath("jogos.pdf")),
+                                   apoio::jogos_de_teste(2, 15));
+    });
+    QVERIFY(motivo);
+    QVERIFY2(texto(motivo).endsWith("/arquivo.txt não é uma pasta"), motivo->c_str());
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), (QStringList{"arquivo.txt", "jogos.pdf"}));
+    QCOMPARE(apoio::ler_arquivo(arquivo), anterior);
+    QVERIFY(QFileInfo(pasta.filePath("jogos.pdf")).isSymLink());
 }
 
 void TesteGravacaoSegura::ligacoes_em_ciclo_sao_recusadas() {

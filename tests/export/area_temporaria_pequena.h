@@ -68,7 +68,8 @@ inline bool namespace_proprio(QString& motivo) {
 
 class AreaTemporariaPequena {
 public:
-    explicit AreaTemporariaPequena(std::uint64_t bytes) {
+    // With arquivos, the most files and folders it holds (its root among them) besides.
+    explicit AreaTemporariaPequena(std::uint64_t bytes, std::uint64_t arquivos = 0) {
         if (!pasta_.isValid()) {
             motivo_ = "no folder for the mount";
             return;
@@ -76,7 +77,10 @@ public:
         if (!interno::namespace_proprio(motivo_)) {
             return;
         }
-        const std::string opcoes = "size=" + std::to_string(bytes) + ",mode=0700";
+        std::string opcoes = "size=" + std::to_string(bytes) + ",mode=0700";
+        if (arquivos > 0) {
+            opcoes += ",nr_inodes=" + std::to_string(arquivos);
+        }
         if (::mount("tmpfs", QFile::encodeName(pasta_.path()).constData(), "tmpfs",
                     MS_NOSUID | MS_NODEV, opcoes.c_str()) != 0) {
             motivo_ = QString("tmpfs not mounted: %1").arg(qt_error_string(errno));

@@ -17,6 +17,20 @@
 
 using quinzola::salvar_lista_pdf;
 
+#ifdef QUINZOLA_HPDF_NEW_ENVOLVIDO
+#include <hpdf.h>
+
+// libharu's constructor as it ships, unless a test asks it to return what it returns when the
+// memory for the document cannot be had.
+namespace {
+bool sem_memoria_para_o_documento = false;
+}
+extern "C" HPDF_Doc __real_HPDF_New(HPDF_Error_Handler tratar, void* dados);
+extern "C" HPDF_Doc __wrap_HPDF_New(HPDF_Error_Handler tratar, void* dados) {
+    return sem_memoria_para_o_documento ? nullptr : __real_HPDF_New(tratar, dados);
+}
+#endif
+
 namespace {
 
 constexpr double PT_POR_MM = 72.0 / 25.4;
@@ -106,6 +120,9 @@ private slots:
     void disposicao_na_pagina();
     void substitui_arquivo_anterior();
     void pasta_temporaria_cheia_nao_importa();
+#ifdef QUINZOLA_HPDF_NEW_ENVOLVIDO
+    void sem_memoria_preserva_o_anterior();
+#endif
 };
 
 void TesteExportarPdf::paginas_e_linhas_data() {
@@ -293,6 +310,26 @@ void TesteExportarPdf::pasta_temporaria_cheia_nao_importa() {
     QVERIFY(ultima);
     QCOMPARE(linhas_da_pagina(*ultima).last(), linha_esperada(3000, jogos.back()));
 }
+
+#ifdef QUINZOLA_HPDF_NEW_ENVOLVIDO
+void TesteExportarPdf::sem_memoria_preserva_o_anterior() {
+    // Out of memory the player is told so, in words, not with the library's code.
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.pdf");
+    const QByteArray anterior = "lista anterior, que deve sobreviver";
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    sem_memoria_para_o_documento = true;
+    const auto motivo = apoio::falha_de(
+        [&] { salvar_lista_pdf(apoio::caminho(destino), apoio::jogos_de_teste(3, 15)); });
+    sem_memoria_para_o_documento = false;
+    QVERIFY2(motivo, "a document that could not be made was reported saved");
+    QCOMPARE(QString::fromStdString(*motivo),
+             QStringLiteral("memória insuficiente para montar o PDF"));
+    QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.pdf"});
+}
+#endif
 
 QTEST_GUILESS_MAIN(TesteExportarPdf)
 #include "tst_exportar_pdf.moc"

@@ -14,6 +14,7 @@
 #include <xlsxwriter.h>
 #endif
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,12 +26,18 @@ using quinzola::salvar_xlsx;
 #ifdef QUINZOLA_FECHAMENTO_ENVOLVIDO
 // The library's close, through the linker (--wrap): it runs as it ships, and then, when a test
 // asks, reports the failure it would give if the disk failed as it ended the package.
+// Or it reports success for a package cut to half its size, as a failing disk could leave it.
 namespace {
 lxw_error falha_do_fechamento = LXW_NO_ERROR;
-}
+bool cortar_o_pacote = false;
+} // namespace
 extern "C" lxw_error __real_workbook_close(lxw_workbook* livro);
 extern "C" lxw_error __wrap_workbook_close(lxw_workbook* livro) {
+    const std::string nome = livro && livro->filename ? livro->filename : "";
     const lxw_error erro = __real_workbook_close(livro);
+    if (erro == LXW_NO_ERROR && cortar_o_pacote && !nome.empty()) {
+        std::filesystem::resize_file(nome, std::filesystem::file_size(nome) / 2);
+    }
     return erro != LXW_NO_ERROR ? erro : falha_do_fechamento;
 }
 #endif
@@ -135,13 +142,21 @@ private slots:
     void sem_pasta_temporaria_preserva_o_anterior();
     void conferencia_data();
     void conferencia();
+#ifndef _WIN32
+    // Workbooks written here with the library itself, linked on Linux.
+    void cabecalho_conferido_data();
+    void cabecalho_conferido();
+#endif
 #ifdef QUINZOLA_FECHAMENTO_ENVOLVIDO
+    void fechamento_recusado_data();
     void fechamento_recusado();
+    void pacote_cortado_com_espaco_de_sobra();
 #endif
 #ifndef _WIN32
     // A tmpfs of its own: Linux only.
     void pasta_temporaria_pequena_data();
     void pasta_temporaria_pequena();
+    void pasta_temporaria_sem_lugar_para_o_rascunho();
 #endif
 };
 
@@ -149,7 +164,8 @@ void TesteExportarXlsx::relida_pelo_leitor_data() {
     QTest::addColumn<int>("quantidade");
     QTest::addColumn<int>("tamanho");
     for (int quantidade : {0, 3, 100}) {
-        for (int tamanho : {15, 20}) {
+        // One number a bet: the narrowest sheet, header and all.
+        for (int tamanho : {1, 15, 20}) {
             QTest::addRow("%d jogos de %d", quantidade, tamanho) << quantidade << tamanho;
         }
     }
@@ -310,7 +326,9 @@ void TesteExportarXlsx::sem_pasta_temporaria_preserva_o_anterior() {
             [&] { salvar_xlsx(apoio::caminho(destino), apoio::jogos_de_teste(3, 15)); });
     }
     QVERIFY(motivo);
-    QVERIFY2(QString::fromStdString(*motivo).contains("pasta de arquivos temporários"),
+    // Missing, not full: the player is not sent to free space that is not lacking.
+    QVERIFY2(QString::fromStdString(*motivo).startsWith(
+                 "não foi possível usar a pasta de arquivos temporários do sistema"),
              motivo->c_str());
     QCOMPARE(apoio::ler_arquivo(destino), anterior);
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
@@ -356,9 +374,54 @@ void TesteExportarXlsx::conferencia() {
              confere);
 }
 
+#ifndef _WIN32
+void TesteExportarXlsx::cabecalho_conferido_data() {
+    QTest::addColumn<int>("primeira_coluna");
+    QTest::addColumn<bool>("confere");
+    QTest::newRow("cabeçalho 0, 1, 2 …") << 0 << true;
+    QTest::newRow("cabeçalho 1, 2, 3 …") << 1 << false;
+}
+
+void TesteExportarXlsx::cabecalho_conferido() {
+    // The same bets under another header row are not the workbook the save meant to write.
+    QFETCH(int, primeira_coluna);
+    QFETCH(bool, confere);
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString arquivo = pasta.filePath("escrita.xlsx");
+    const auto jogos = apoio::jogos_de_teste(4, 15);
+    lxw_workbook* livro = workbook_new(QFile::encodeName(arquivo).constData());
+    QVERIFY(livro);
+    lxw_worksheet* folha = workbook_add_worksheet(livro, "Sheet1");
+    QVERIFY(folha);
+    for (lxw_col_t c = 0; c < 15; ++c) {
+        QCOMPARE(worksheet_write_number(folha, 0, c, primeira_coluna + c, nullptr), LXW_NO_ERROR);
+    }
+    for (lxw_row_t l = 0; l < jogos.size(); ++l) {
+        for (lxw_col_t c = 0; c < 15; ++c) {
+            QCOMPARE(worksheet_write_number(folha, l + 1, c, jogos[l][c], nullptr), LXW_NO_ERROR);
+        }
+    }
+    QCOMPARE(workbook_close(livro), LXW_NO_ERROR);
+    const QByteArray bytes = apoio::ler_arquivo(arquivo);
+    QCOMPARE(quinzola::interno::planilha_confere(std::string_view(bytes.constData(), bytes.size()),
+                                                 jogos),
+             confere);
+}
+#endif
+
 #ifdef QUINZOLA_FECHAMENTO_ENVOLVIDO
+void TesteExportarXlsx::fechamento_recusado_data() {
+    QTest::addColumn<int>("quantidade");
+    QTest::newRow("3 jogos") << 3;
+    // A sheet far larger than the room the rest of the package takes.
+    QTest::newRow("3000 jogos") << 3000;
+}
+
 void TesteExportarXlsx::fechamento_recusado() {
     // The workbook on the disk may even be whole; the library said it is not, and it is believed.
+    // The temporary area has room: the player is not told it is full.
+    QFETCH(int, quantidade);
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
     const QString destino = pasta.filePath("jogos.xlsx");
@@ -366,11 +429,32 @@ void TesteExportarXlsx::fechamento_recusado() {
     QVERIFY(apoio::gravar_arquivo(destino, anterior));
     falha_do_fechamento = LXW_ERROR_ZIP_CLOSE;
     const auto motivo = apoio::falha_de(
-        [&] { salvar_xlsx(apoio::caminho(destino), apoio::jogos_de_teste(3, 15)); });
+        [&] { salvar_xlsx(apoio::caminho(destino), apoio::jogos_de_teste(quantidade, 20)); });
     falha_do_fechamento = LXW_NO_ERROR;
     QVERIFY2(motivo, "a close the library reported as failed was taken for a success");
     QCOMPARE(QString::fromStdString(*motivo),
              QStringLiteral("falha ao compactar a planilha (disco cheio ou arquivo inacessível)"));
+    QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
+}
+#endif
+
+#ifdef QUINZOLA_FECHAMENTO_ENVOLVIDO
+void TesteExportarXlsx::pacote_cortado_com_espaco_de_sobra() {
+    // The read-back catches the cut package; with room to spare, it is not blamed on a full area.
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.xlsx");
+    const QByteArray anterior = "planilha anterior, que deve sobreviver";
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    cortar_o_pacote = true;
+    const auto motivo = apoio::falha_de(
+        [&] { salvar_xlsx(apoio::caminho(destino), apoio::jogos_de_teste(3, 15)); });
+    cortar_o_pacote = false;
+    QVERIFY2(motivo, "a cut-off workbook was reported saved");
+    QCOMPARE(QString::fromStdString(*motivo),
+             QStringLiteral("a planilha montada na pasta de arquivos temporários saiu incompleta; "
+                            "salve de novo"));
     QCOMPARE(apoio::ler_arquivo(destino), anterior);
     QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
 }
@@ -427,6 +511,32 @@ void TesteExportarXlsx::pasta_temporaria_pequena() {
     // Nothing left there, and nothing removed but still held open: its space is all back.
     QCOMPARE(apoio::conteudo_da_pasta(area.caminho()), QStringList{});
     QCOMPARE(area.blocos_usados(), std::uint64_t{0});
+}
+#endif
+
+#ifndef _WIN32
+void TesteExportarXlsx::pasta_temporaria_sem_lugar_para_o_rascunho() {
+    // Full before the save's own folder could be made there: the player is told it is full.
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString destino = pasta.filePath("jogos.xlsx");
+    const QByteArray anterior = "planilha anterior, que deve sobreviver";
+    QVERIFY(apoio::gravar_arquivo(destino, anterior));
+    apoio::AreaTemporariaPequena area{64 * 1024, 1};
+    QVERIFY2(area.montada(), qPrintable(area.motivo()));
+    std::optional<std::string> motivo;
+    {
+        PastaTemporariaDoSistema desviada(area.caminho());
+        motivo = apoio::falha_de(
+            [&] { salvar_xlsx(apoio::caminho(destino), apoio::jogos_de_teste(3, 15)); });
+    }
+    QVERIFY2(motivo, "a save with no room for its draft reported success");
+    QVERIFY2(
+        QString::fromStdString(*motivo).startsWith("a pasta de arquivos temporários está cheia"),
+        motivo->c_str());
+    QCOMPARE(apoio::ler_arquivo(destino), anterior);
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), QStringList{"jogos.xlsx"});
+    QCOMPARE(apoio::conteudo_da_pasta(area.caminho()), QStringList{});
 }
 #endif
 

@@ -326,6 +326,7 @@ private slots:
     void ligacao_pendente_cria_o_alvo_na_pasta_dele_data();
     void ligacao_pendente_cria_o_alvo_na_pasta_dele();
     void ligacoes_em_ciclo_sao_recusadas();
+    void ligacao_para_dentro_de_um_arquivo();
     void ligacao_fisica_vira_arquivo_novo();
 
     void criacao_recusada_grava_no_lugar();
@@ -368,12 +369,18 @@ void TesteGravacaoSegura::destino_impossivel_data() {
                                                               << "não existe";
         QTest::addRow("%s: pasta que é um arquivo", f.constData())
             << formato << "pasta que é um arquivo"
-            << "não é uma pasta";
+            << "arquivo.txt não é uma pasta";
         QTest::addRow("%s: destino que é uma pasta", f.constData())
             << formato << "destino que é uma pasta"
             << "pasta";
         QTest::addRow("%s: caminho vazio", f.constData()) << formato << "caminho vazio"
-                                                          << "";
+                                                          << "nenhum nome de arquivo foi indicado";
+#ifndef _WIN32
+        // Renamed over, a named pipe another program reads from would be gone for it.
+        QTest::addRow("%s: destino que é um fifo", f.constData())
+            << formato << "destino que é um fifo"
+            << "o destino não é um arquivo comum";
+#endif
     }
 }
 
@@ -398,6 +405,12 @@ void TesteGravacaoSegura::destino_impossivel() {
         preservado = destino + "/dentro.txt";
         QVERIFY(apoio::gravar_arquivo(preservado, anterior));
     }
+#ifndef _WIN32
+    if (situacao == "destino que é um fifo") {
+        destino = pasta.filePath(nome);
+        QCOMPARE(::mkfifo(QFile::encodeName(destino).constData(), 0600), 0);
+    }
+#endif
     const QStringList antes = apoio::conteudo_da_pasta(pasta.path());
 
     const auto motivo = salvar(formato, apoio::caminho(destino));
@@ -408,6 +421,13 @@ void TesteGravacaoSegura::destino_impossivel() {
     if (!preservado.isEmpty()) {
         QCOMPARE(apoio::ler_arquivo(preservado), anterior);
     }
+#ifndef _WIN32
+    if (situacao == "destino que é um fifo") {
+        struct stat dados {};
+        QCOMPARE(::lstat(QFile::encodeName(destino).constData(), &dados), 0);
+        QVERIFY(S_ISFIFO(dados.st_mode));
+    }
+#endif
     if (situacao == "destino que é uma pasta") {
         QVERIFY(QFileInfo(destino).isDir());
         QCOMPARE(apoio::conteudo_da_pasta(destino), QStringList{"dentro.txt"});
@@ -949,6 +969,28 @@ void TesteGravacaoSegura::ligacao_pendente_cria_o_alvo_na_pasta_dele() {
     QCOMPARE(apoio::conteudo_da_pasta(pasta.filePath("real")), QStringList{"jogos.pdf"});
 }
 
+void TesteGravacaoSegura::ligacao_para_dentro_de_um_arquivo() {
+    // A link naming a file as if it were a folder: the player is told which name is no folder,
+    // before anything is tried beside it.
+    QTemporaryDir pasta;
+    QVERIFY(pasta.isValid());
+    const QString arquivo = pasta.filePath("arquivo.txt");
+    QVERIFY(apoio::gravar_arquivo(arquivo, anterior));
+    std::error_code erro;
+    fs::create_symlink("arquivo.txt/jogos.pdf", apoio::caminho(pasta.filePath("jogos.pdf")), erro);
+    QVERIFY(!erro);
+
+    const auto motivo = apoio::falha_de([&] {
+        quinzola::salvar_lista_pdf(apoio::caminho(pasta.filePath("jogos.pdf")),
+                                   apoio::jogos_de_teste(2, 15));
+    });
+    QVERIFY(motivo);
+    QVERIFY2(texto(motivo).endsWith("/arquivo.txt não é uma pasta"), motivo->c_str());
+    QCOMPARE(apoio::conteudo_da_pasta(pasta.path()), (QStringList{"arquivo.txt", "jogos.pdf"}));
+    QCOMPARE(apoio::ler_arquivo(arquivo), anterior);
+    QVERIFY(QFileInfo(pasta.filePath("jogos.pdf")).isSymLink());
+}
+
 void TesteGravacaoSegura::ligacoes_em_ciclo_sao_recusadas() {
     QTemporaryDir pasta;
     QVERIFY(pasta.isValid());
@@ -1447,6 +1489,9 @@ void TesteGravacaoSegura::ligacao_alheia_em_pasta_pegajosa_data() {
     // Sticky but writable by its group only, not by everyone: no shared folder, and the system
     // follows anyone's link there.
     QTest::newRow("de um terceiro, pasta do grupo") << "terceiro" << 01770 << true;
+    // Writable by everyone but not sticky: anyone may replace any name there anyway, and the
+    // system follows the link.
+    QTest::newRow("de um terceiro, pasta aberta sem ser pegajosa") << "terceiro" << 0777 << true;
 }
 
 void TesteGravacaoSegura::ligacao_alheia_em_pasta_pegajosa() {

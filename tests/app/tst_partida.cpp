@@ -3,6 +3,9 @@
 // for ever.
 #include "app/partida.h"
 
+#include <QPalette>
+#include <QPixmapCache>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -76,8 +79,45 @@ class TestePartida : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void botoes_do_qt_em_portugues();
+    void tema_escuro();
+    void janela_ligada_ao_desktop();
+    void cache_de_imagens_limitado();
     void fechar_nao_espera_o_barramento();
+
+private:
+    // Qt's own cache limit, before the start-up sets the program's.
+    int cache_do_qt_kb_ = 0;
 };
+
+void TestePartida::initTestCase() {
+    cache_do_qt_kb_ = QPixmapCache::cacheLimit();
+    static quinzola::Partida partida;
+    partida.preparar(*qApp);
+}
+
+void TestePartida::botoes_do_qt_em_portugues() {
+    // The texts Qt gives its own buttons (those of a box, of a line's menu).
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    QCOMPARE(QCoreApplication::translate("QWidgetTextControl", "&Copy"), QStringLiteral("&Copiar"));
+}
+
+void TestePartida::tema_escuro() {
+    const QPalette paleta = QApplication::palette();
+    QVERIFY(paleta.color(QPalette::Window).lightness() < 80);
+    QVERIFY(paleta.color(QPalette::WindowText).lightness() > 170);
+}
+
+void TestePartida::janela_ligada_ao_desktop() {
+    // The name of the installed quinzola.desktop, which pairs the window with its icon.
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("quinzola"));
+}
+
+void TestePartida::cache_de_imagens_limitado() {
+    QVERIFY(QPixmapCache::cacheLimit() > 0);
+    QVERIFY(QPixmapCache::cacheLimit() < cache_do_qt_kb_);
+}
 
 void TestePartida::fechar_nao_espera_o_barramento() {
     QTemporaryDir pasta;
@@ -116,7 +156,10 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsSet(COMO_O_PROGRAMA)) {
         return como_o_programa(argc, argv);
     }
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
     TestePartida teste;
     return QTest::qExec(&teste, argc, argv);
 }

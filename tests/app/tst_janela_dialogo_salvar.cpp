@@ -6,6 +6,7 @@
 #include "export/gravador.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -112,6 +113,8 @@ private slots:
     void caixas_em_portugues_data();
     void caixas_em_portugues();
     void dialogo_de_salvar_em_portugues();
+    void campos_nomeados_para_leitor_de_tela();
+    void pasta_inexistente_abre_a_pessoal();
 #ifndef Q_OS_WIN
     void primeiro_dialogo_abre_em_documentos_data();
     void primeiro_dialogo_abre_em_documentos();
@@ -446,6 +449,28 @@ void TesteDialogoSalvar::dialogo_de_salvar_em_portugues() {
         achadas << ingles_no_menu(*menu);
     }
     QVERIFY2(achadas.isEmpty(), qPrintable(achadas.join(" | ")));
+}
+
+// What a screen reader says of the dialog's two fields.
+void TesteDialogoSalvar::campos_nomeados_para_leitor_de_tela() {
+    QTemporaryDir pasta;
+    DialogoSalvar dialogo(nullptr, pasta.path(), "pdf");
+    dialogo.show();
+    const auto nome_lido = [&dialogo](const char* campo) {
+        QAccessibleInterface* acessivel =
+            QAccessible::queryAccessibleInterface(dialogo.findChild<QLineEdit*>(campo));
+        return acessivel ? acessivel->text(QAccessible::Name) : QString();
+    };
+    QCOMPARE(nome_lido("campo_nome"), QStringLiteral("Nome do arquivo"));
+    QCOMPARE(nome_lido("campo_pasta"), QStringLiteral("Pasta"));
+}
+
+// A last folder since removed opens the home folder, not a listing of nothing.
+void TesteDialogoSalvar::pasta_inexistente_abre_a_pessoal() {
+    QTemporaryDir pasta;
+    const QString removida = pasta.filePath("removida");
+    DialogoSalvar dialogo(nullptr, removida, "xlsx");
+    QCOMPARE(QDir(dialogo.pasta()).absolutePath(), QDir::home().absolutePath());
 }
 
 #ifndef Q_OS_WIN

@@ -131,6 +131,7 @@ private slots:
     void carga_com_falha();
     void carga_sem_memoria_data();
     void carga_sem_memoria();
+    void carga_sem_memoria_em_cada_alocacao();
     void carregar_sempre_habilitado();
     void recarga_mostra_conectando_em_amarelo();
     void nova_carga_para_a_anterior();
@@ -420,6 +421,40 @@ void TesteJanelaAcoes::carga_sem_memoria_data() {
     QTest::newRow("out_of_range") << "out_of_range"
                                   << "Erro na carga: falha inesperada do programa ao ler o "
                                      "histórico; tente de novo.";
+}
+
+// Out of memory at each allocation of a load's worker in turn, handing the outcome over
+// included: every failure the player reads says memory ran out, never an empty text.
+void TesteJanelaAcoes::carga_sem_memoria_em_cada_alocacao() {
+    const QString sem_memoria = "Erro na carga: memória insuficiente para ler o histórico; feche "
+                                "outros programas e tente de novo.";
+    Janela j;
+    int falhas = 0;
+    for (long k = 0;; ++k) {
+        QVERIFY2(k < 5000, "the allocations never ran out");
+        const int antes = falhas_provocadas.load();
+        const std::size_t caixas = j.dialogos->caixas.size();
+        j.fonte->enfileirar([k](std::stop_token) {
+            falhar_a_partir_de(k);
+            return historico({SORTEIO_A});
+        });
+        QTest::mouseClick(j.achar<QPushButton>("btn_carregar"), Qt::LeftButton);
+        // The busy cursor goes when the load's outcome arrives, whichever it is.
+        QVERIFY2(QTest::qWaitFor([&] { return !ocupado(*j.janela); }, 20000),
+                 qPrintable(QString("allocation %1: no outcome").arg(k)));
+        const bool provocada = falhas_provocadas.load() > antes;
+        if (j.dialogos->caixas.size() > caixas) {
+            QCOMPARE(j.dialogos->caixas.size(), caixas + 1);
+            QVERIFY(provocada);
+            QCOMPARE(j.dialogos->caixas.back().texto, sem_memoria);
+            ++falhas;
+        }
+        if (!provocada) {
+            QVERIFY(j.janela->estado().historico().has_value());
+            break;
+        }
+    }
+    QVERIFY(falhas > 0);
 }
 
 void TesteJanelaAcoes::carga_sem_memoria() {

@@ -37,8 +37,34 @@
 #include <stdexcept>
 #include <thread>
 
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <dlfcn.h>
+#include <pthread.h>
+#endif
+
 using namespace quinzola;
 using namespace quinzola::teste;
+
+#ifndef Q_OS_WIN
+namespace {
+
+// While set, the system gives the program no new thread, as with its limit of threads reached.
+std::atomic<bool> sem_threads{false};
+
+} // namespace
+
+// Stands in for the C library's (the program's own comes first); the next one does the work.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* atributos,
+                              void* (*rotina)(void*), void* argumento) {
+    if (sem_threads.load()) {
+        return EAGAIN;
+    }
+    using Original = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto original = reinterpret_cast<Original>(dlsym(RTLD_NEXT, "pthread_create"));
+    return original(thread, atributos, rotina, argumento);
+}
+#endif
 
 namespace {
 
@@ -132,6 +158,9 @@ private slots:
     void carga_sem_memoria_data();
     void carga_sem_memoria();
     void carga_sem_memoria_em_cada_alocacao();
+#ifndef Q_OS_WIN
+    void carga_sem_thread();
+#endif
     void carregar_sempre_habilitado();
     void recarga_mostra_conectando_em_amarelo();
     void nova_carga_para_a_anterior();
@@ -456,6 +485,26 @@ void TesteJanelaAcoes::carga_sem_memoria_em_cada_alocacao() {
     }
     QVERIFY(falhas > 0);
 }
+
+#ifndef Q_OS_WIN
+// A press the system gives no thread to: the player is told, the window is not left busy, and
+// the next press loads.
+void TesteJanelaAcoes::carga_sem_thread() {
+    Janela j;
+    sem_threads = true;
+    QTest::mouseClick(j.achar<QPushButton>("btn_carregar"), Qt::LeftButton);
+    sem_threads = false;
+    QCOMPARE(j.dialogos->caixas.size(), std::size_t(1));
+    QCOMPARE(j.dialogos->caixas.front().titulo, QString("Erro"));
+    QCOMPARE(j.dialogos->caixas.front().texto,
+             QString("Erro na carga: o sistema não permitiu iniciar a carga; feche outros "
+                     "programas e tente de novo."));
+    QVERIFY(!ocupado(*j.janela));
+    QCOMPARE(j.fonte->chamadas(), std::size_t(0));
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    QCOMPARE(j.dialogos->caixas.size(), std::size_t(1));
+}
+#endif
 
 void TesteJanelaAcoes::carga_sem_memoria() {
     QFETCH(QString, lancada);

@@ -14,8 +14,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+
+#include <dlfcn.h>
+#include <pthread.h>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -73,7 +79,21 @@ private:
     bool ouvindo_ = false;
 };
 
+// While set, the system gives the process no new thread, as with its limit of threads reached.
+std::atomic<bool> sem_threads{false};
+
 } // namespace
+
+// Stands in for the C library's (the program's own comes first); the next one does the work.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* atributos,
+                              void* (*rotina)(void*), void* argumento) {
+    if (sem_threads.load()) {
+        return EAGAIN;
+    }
+    using Original = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto original = reinterpret_cast<Original>(dlsym(RTLD_NEXT, "pthread_create"));
+    return original(thread, atributos, rotina, argumento);
+}
 
 class TestePartida : public QObject {
     Q_OBJECT
@@ -84,6 +104,7 @@ private slots:
     void tema_escuro();
     void janela_ligada_ao_desktop();
     void cache_de_imagens_limitado();
+    void sem_thread_para_as_fontes();
     void fechar_nao_espera_o_barramento();
 
 private:
@@ -117,6 +138,22 @@ void TestePartida::janela_ligada_ao_desktop() {
 void TestePartida::cache_de_imagens_limitado() {
     QVERIFY(QPixmapCache::cacheLimit() > 0);
     QVERIFY(QPixmapCache::cacheLimit() < cache_do_qt_kb_);
+}
+
+// With no thread to be had, the start-up reads the fonts where first needed and goes on.
+void TestePartida::sem_thread_para_as_fontes() {
+    sem_threads = true;
+    std::exception_ptr lancada;
+    try {
+        quinzola::Partida partida;
+        sem_threads = false;
+        partida.preparar(*qApp);
+    } catch (...) {
+        lancada = std::current_exception();
+    }
+    sem_threads = false;
+    QVERIFY(!lancada);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
 }
 
 void TestePartida::fechar_nao_espera_o_barramento() {

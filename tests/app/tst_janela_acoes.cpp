@@ -37,8 +37,34 @@
 #include <stdexcept>
 #include <thread>
 
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <dlfcn.h>
+#include <pthread.h>
+#endif
+
 using namespace quinzola;
 using namespace quinzola::teste;
+
+#ifndef Q_OS_WIN
+namespace {
+
+// While set, the system gives the program no new thread, as with its limit of threads reached.
+std::atomic<bool> sem_threads{false};
+
+} // namespace
+
+// Stands in for the C library's (the program's own comes first); the next one does the work.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* atributos,
+                              void* (*rotina)(void*), void* argumento) {
+    if (sem_threads.load()) {
+        return EAGAIN;
+    }
+    using Original = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto original = reinterpret_cast<Original>(dlsym(RTLD_NEXT, "pthread_create"));
+    return original(thread, atributos, rotina, argumento);
+}
+#endif
 
 namespace {
 
@@ -131,6 +157,10 @@ private slots:
     void carga_com_falha();
     void carga_sem_memoria_data();
     void carga_sem_memoria();
+    void carga_sem_memoria_em_cada_alocacao();
+#ifndef Q_OS_WIN
+    void carga_sem_thread();
+#endif
     void carregar_sempre_habilitado();
     void recarga_mostra_conectando_em_amarelo();
     void nova_carga_para_a_anterior();
@@ -421,6 +451,60 @@ void TesteJanelaAcoes::carga_sem_memoria_data() {
                                   << "Erro na carga: falha inesperada do programa ao ler o "
                                      "histórico; tente de novo.";
 }
+
+// Out of memory at each allocation of a load's worker in turn, handing the outcome over
+// included: every failure the player reads says memory ran out, never an empty text.
+void TesteJanelaAcoes::carga_sem_memoria_em_cada_alocacao() {
+    const QString sem_memoria = "Erro na carga: memória insuficiente para ler o histórico; feche "
+                                "outros programas e tente de novo.";
+    Janela j;
+    int falhas = 0;
+    for (long k = 0;; ++k) {
+        QVERIFY2(k < 5000, "the allocations never ran out");
+        const int antes = falhas_provocadas.load();
+        const std::size_t caixas = j.dialogos->caixas.size();
+        j.fonte->enfileirar([k](std::stop_token) {
+            falhar_a_partir_de(k);
+            return historico({SORTEIO_A});
+        });
+        QTest::mouseClick(j.achar<QPushButton>("btn_carregar"), Qt::LeftButton);
+        // The busy cursor goes when the load's outcome arrives, whichever it is.
+        QVERIFY2(QTest::qWaitFor([&] { return !ocupado(*j.janela); }, 20000),
+                 qPrintable(QString("allocation %1: no outcome").arg(k)));
+        const bool provocada = falhas_provocadas.load() > antes;
+        if (j.dialogos->caixas.size() > caixas) {
+            QCOMPARE(j.dialogos->caixas.size(), caixas + 1);
+            QVERIFY(provocada);
+            QCOMPARE(j.dialogos->caixas.back().texto, sem_memoria);
+            ++falhas;
+        }
+        if (!provocada) {
+            QVERIFY(j.janela->estado().historico().has_value());
+            break;
+        }
+    }
+    QVERIFY(falhas > 0);
+}
+
+#ifndef Q_OS_WIN
+// A press the system gives no thread to: the player is told, the window is not left busy, and
+// the next press loads.
+void TesteJanelaAcoes::carga_sem_thread() {
+    Janela j;
+    sem_threads = true;
+    QTest::mouseClick(j.achar<QPushButton>("btn_carregar"), Qt::LeftButton);
+    sem_threads = false;
+    QCOMPARE(j.dialogos->caixas.size(), std::size_t(1));
+    QCOMPARE(j.dialogos->caixas.front().titulo, QString("Erro"));
+    QCOMPARE(j.dialogos->caixas.front().texto,
+             QString("Erro na carga: o sistema não permitiu iniciar a carga; feche outros "
+                     "programas e tente de novo."));
+    QVERIFY(!ocupado(*j.janela));
+    QCOMPARE(j.fonte->chamadas(), std::size_t(0));
+    QVERIFY(j.carregar(historico({SORTEIO_A})));
+    QCOMPARE(j.dialogos->caixas.size(), std::size_t(1));
+}
+#endif
 
 void TesteJanelaAcoes::carga_sem_memoria() {
     QFETCH(QString, lancada);

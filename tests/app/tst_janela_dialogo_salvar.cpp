@@ -6,6 +6,7 @@
 #include "export/gravador.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -26,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -111,6 +113,13 @@ private slots:
     void caixas_em_portugues_data();
     void caixas_em_portugues();
     void dialogo_de_salvar_em_portugues();
+    void campos_nomeados_para_leitor_de_tela();
+    void pasta_inexistente_abre_a_pessoal();
+#ifndef Q_OS_WIN
+    void primeiro_dialogo_abre_em_documentos_data();
+    void primeiro_dialogo_abre_em_documentos();
+    void dialogo_volta_a_ultima_pasta();
+#endif
 };
 
 void TesteDialogoSalvar::foco_visivel_no_dialogo_de_salvar() {
@@ -441,6 +450,132 @@ void TesteDialogoSalvar::dialogo_de_salvar_em_portugues() {
     }
     QVERIFY2(achadas.isEmpty(), qPrintable(achadas.join(" | ")));
 }
+
+// What a screen reader says of the dialog's two fields.
+void TesteDialogoSalvar::campos_nomeados_para_leitor_de_tela() {
+    QTemporaryDir pasta;
+    DialogoSalvar dialogo(nullptr, pasta.path(), "pdf");
+    dialogo.show();
+    const auto nome_lido = [&dialogo](const char* campo) {
+        QAccessibleInterface* acessivel =
+            QAccessible::queryAccessibleInterface(dialogo.findChild<QLineEdit*>(campo));
+        return acessivel ? acessivel->text(QAccessible::Name) : QString();
+    };
+    QCOMPARE(nome_lido("campo_nome"), QStringLiteral("Nome do arquivo"));
+    QCOMPARE(nome_lido("campo_pasta"), QStringLiteral("Pasta"));
+}
+
+// A last folder since removed opens the home folder, not a listing of nothing.
+void TesteDialogoSalvar::pasta_inexistente_abre_a_pessoal() {
+    QTemporaryDir pasta;
+    const QString removida = pasta.filePath("removida");
+    DialogoSalvar dialogo(nullptr, removida, "xlsx");
+    QCOMPARE(QDir(dialogo.pasta()).absolutePath(), QDir::home().absolutePath());
+}
+
+#ifndef Q_OS_WIN
+namespace {
+
+// HOME pointed at a folder of the test's own, with no desktop folder settings, for one test.
+class CasaDeTeste {
+public:
+    CasaDeTeste()
+        : home_(qgetenv("HOME")), config_(qgetenv("XDG_CONFIG_HOME")),
+          tinha_config_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+        qputenv("HOME", casa_.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", casa_.filePath("config").toLocal8Bit());
+    }
+    ~CasaDeTeste() {
+        qputenv("HOME", home_);
+        if (tinha_config_) {
+            qputenv("XDG_CONFIG_HOME", config_);
+        } else {
+            qunsetenv("XDG_CONFIG_HOME");
+        }
+    }
+    CasaDeTeste(const CasaDeTeste&) = delete;
+    CasaDeTeste& operator=(const CasaDeTeste&) = delete;
+
+    QString caminho(const QString& nome = {}) const {
+        return QDir::cleanPath(casa_.path() + u'/' + nome);
+    }
+
+private:
+    QTemporaryDir casa_;
+    QByteArray home_;
+    QByteArray config_;
+    bool tinha_config_;
+};
+
+// Opens the save dialog as the window does and answers it: the folder it opened in, and the
+// name typed there (none: Cancel).
+struct Resposta {
+    QString pasta_aberta;
+    std::optional<QString> escolhido;
+};
+
+Resposta salvar_respondendo(DialogosQt& dialogos, const QString& nome) {
+    Resposta resposta;
+    QTimer respondedor;
+    QObject::connect(&respondedor, &QTimer::timeout, [&] {
+        auto* dialogo = qobject_cast<DialogoSalvar*>(QApplication::activeModalWidget());
+        if (!dialogo) {
+            return;
+        }
+        respondedor.stop();
+        resposta.pasta_aberta = QDir(dialogo->pasta()).absolutePath();
+        if (nome.isEmpty()) {
+            dialogo->findChild<QPushButton*>("btn_cancelar")->click();
+            return;
+        }
+        auto* campo = dialogo->findChild<QLineEdit*>("campo_nome");
+        campo->setFocus();
+        campo->setText(nome);
+        dialogo->findChild<QPushButton*>("btn_salvar")->click();
+    });
+    respondedor.start(10);
+    resposta.escolhido = dialogos.arquivo_para_salvar(nullptr, QStringLiteral("xlsx"));
+    return resposta;
+}
+
+} // namespace
+
+void TesteDialogoSalvar::primeiro_dialogo_abre_em_documentos_data() {
+    QTest::addColumn<bool>("com_documentos");
+    QTest::addColumn<QString>("esperada");
+    QTest::newRow("com Documents") << true << "Documents";
+    QTest::newRow("sem Documents, a pasta pessoal") << false << "";
+}
+
+// The first save of a session starts in the player's documents, or home where there are none,
+// never in whatever folder the program was started from.
+void TesteDialogoSalvar::primeiro_dialogo_abre_em_documentos() {
+    QFETCH(bool, com_documentos);
+    QFETCH(QString, esperada);
+    const CasaDeTeste casa;
+    if (com_documentos) {
+        QVERIFY(QDir(casa.caminho()).mkdir("Documents"));
+    }
+    DialogosQt dialogos;
+    const Resposta resposta = salvar_respondendo(dialogos, {});
+    QCOMPARE(resposta.pasta_aberta, casa.caminho(esperada));
+    QVERIFY(!resposta.escolhido.has_value());
+}
+
+// The next save starts where the last one went; a cancelled one changes nothing.
+void TesteDialogoSalvar::dialogo_volta_a_ultima_pasta() {
+    const CasaDeTeste casa;
+    QVERIFY(QDir(casa.caminho()).mkpath("Documents/sub"));
+    DialogosQt dialogos;
+    const Resposta primeira = salvar_respondendo(dialogos, casa.caminho("Documents/sub/jogos"));
+    QCOMPARE(primeira.escolhido, std::optional(casa.caminho("Documents/sub/jogos.xlsx")));
+    const Resposta cancelada = salvar_respondendo(dialogos, {});
+    QCOMPARE(cancelada.pasta_aberta, casa.caminho("Documents/sub"));
+    QVERIFY(!cancelada.escolhido.has_value());
+    const Resposta terceira = salvar_respondendo(dialogos, {});
+    QCOMPARE(terceira.pasta_aberta, casa.caminho("Documents/sub"));
+}
+#endif
 
 namespace {
 

@@ -168,6 +168,11 @@ private slots:
         QTest::newRow("not a library") << "texto" << QUINZOLA_VERSAO << false;
         QTest::newRow("no entry points")
             << QUINZOLA_MODULO_SEM_ENTRADAS_TESTE << QUINZOLA_VERSAO << false;
+        QTest::newRow("no source entry")
+            << QUINZOLA_MODULO_SEM_FONTE_TESTE << QUINZOLA_VERSAO << false;
+        // Refused when opened: found missing at the first call, it would end the process.
+        QTest::newRow("a function missing")
+            << QUINZOLA_MODULO_SIMBOLO_AUSENTE_TESTE << QUINZOLA_VERSAO << false;
         QTest::newRow("another version") << QUINZOLA_MODULO_TESTE << "0.0.1-outra" << true;
     }
 
@@ -204,6 +209,17 @@ private slots:
             }
         }
         QVERIFY(!std::filesystem::exists(destino));
+    }
+
+    // A module that finds no memory for its source: the load fails as out of memory, and asked
+    // again, the same, never a call through nothing.
+    void fonte_sem_memoria_no_modulo() {
+        QTemporaryDir pasta;
+        QVERIFY(plantar(QUINZOLA_MODULO_FONTE_NULA_TESTE, pasta.path()));
+        FonteDoModulo fonte(modulo_em(pasta.path()), "https://127.0.0.1:9/");
+        for (int vez = 0; vez < 2; ++vez) {
+            QVERIFY_THROWS_EXCEPTION(std::bad_alloc, fonte.buscar_historico(ID_JOGO, {}));
+        }
     }
 
     // Both files through the module, and a writer's own failure through it intact.

@@ -3,6 +3,9 @@
 // for ever.
 #include "app/partida.h"
 
+#include <QPalette>
+#include <QPixmapCache>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -11,8 +14,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+
+#include <dlfcn.h>
+#include <pthread.h>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -70,14 +79,82 @@ private:
     bool ouvindo_ = false;
 };
 
+// While set, the system gives the process no new thread, as with its limit of threads reached.
+std::atomic<bool> sem_threads{false};
+
 } // namespace
+
+// Stands in for the C library's (the program's own comes first); the next one does the work.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* atributos,
+                              void* (*rotina)(void*), void* argumento) {
+    if (sem_threads.load()) {
+        return EAGAIN;
+    }
+    using Original = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto original = reinterpret_cast<Original>(dlsym(RTLD_NEXT, "pthread_create"));
+    return original(thread, atributos, rotina, argumento);
+}
 
 class TestePartida : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void botoes_do_qt_em_portugues();
+    void tema_escuro();
+    void janela_ligada_ao_desktop();
+    void cache_de_imagens_limitado();
+    void sem_thread_para_as_fontes();
     void fechar_nao_espera_o_barramento();
+
+private:
+    // Qt's own cache limit, before the start-up sets the program's.
+    int cache_do_qt_kb_ = 0;
 };
+
+void TestePartida::initTestCase() {
+    cache_do_qt_kb_ = QPixmapCache::cacheLimit();
+    static quinzola::Partida partida;
+    partida.preparar(*qApp);
+}
+
+void TestePartida::botoes_do_qt_em_portugues() {
+    // The texts Qt gives its own buttons (those of a box, of a line's menu).
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    QCOMPARE(QCoreApplication::translate("QWidgetTextControl", "&Copy"), QStringLiteral("&Copiar"));
+}
+
+void TestePartida::tema_escuro() {
+    const QPalette paleta = QApplication::palette();
+    QVERIFY(paleta.color(QPalette::Window).lightness() < 80);
+    QVERIFY(paleta.color(QPalette::WindowText).lightness() > 170);
+}
+
+void TestePartida::janela_ligada_ao_desktop() {
+    // The name of the installed quinzola.desktop, which pairs the window with its icon.
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("quinzola"));
+}
+
+void TestePartida::cache_de_imagens_limitado() {
+    QVERIFY(QPixmapCache::cacheLimit() > 0);
+    QVERIFY(QPixmapCache::cacheLimit() < cache_do_qt_kb_);
+}
+
+// With no thread to be had, the start-up reads the fonts where first needed and goes on.
+void TestePartida::sem_thread_para_as_fontes() {
+    sem_threads = true;
+    std::exception_ptr lancada;
+    try {
+        quinzola::Partida partida;
+        sem_threads = false;
+        partida.preparar(*qApp);
+    } catch (...) {
+        lancada = std::current_exception();
+    }
+    sem_threads = false;
+    QVERIFY(!lancada);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+}
 
 void TestePartida::fechar_nao_espera_o_barramento() {
     QTemporaryDir pasta;
@@ -116,7 +193,10 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsSet(COMO_O_PROGRAMA)) {
         return como_o_programa(argc, argv);
     }
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
     TestePartida teste;
     return QTest::qExec(&teste, argc, argv);
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Waits for a top-level window with the given title, then asks it to close as a window manager
-would (WM_DELETE_WINDOW). Usage: fechar_janela.py TITLE SECONDS"""
+would (WM_DELETE_WINDOW). Usage: fechar_janela.py TITLE SECONDS [--dark]
+--dark: before closing, the window's background (a pixel near its top-left corner) must be dark,
+as the program's theme paints it; Qt's own default is light."""
 import sys
 import time
 
@@ -24,6 +26,7 @@ def achar(raiz, titulo):
 
 def main():
     titulo, prazo = sys.argv[1], float(sys.argv[2])
+    escura = "--dark" in sys.argv[3:]
     tela = display.Display()
     raiz = tela.screen().root
     fim = time.monotonic() + prazo
@@ -39,6 +42,13 @@ def main():
     print(f"window {titulo!r} found: 0x{janela.id:x}")
     # Give the event loop a moment to settle before the close request.
     time.sleep(0.5)
+    if escura:
+        imagem = janela.get_image(4, 4, 1, 1, X.ZPixmap, 0xFFFFFFFF)
+        azul, verde, vermelho = imagem.data[0], imagem.data[1], imagem.data[2]
+        print(f"background at 4,4: #{vermelho:02x}{verde:02x}{azul:02x}")
+        if max(vermelho, verde, azul) >= 0x60:
+            print("the window's background is not dark: the theme was not applied")
+            return 1
     protocolos = tela.intern_atom("WM_PROTOCOLS")
     apagar = tela.intern_atom("WM_DELETE_WINDOW")
     evento = protocol.event.ClientMessage(

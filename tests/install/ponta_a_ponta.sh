@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Usage: ponta_a_ponta.sh <build-dir>
-# Installs the program, starts it under Xvfb, waits for its window, closes it as a window
-# manager would, and expects a clean exit.
+# Installs the program, starts it under Xvfb, waits for its window, sees it in the dark theme the
+# start-up sets, closes it as a window manager would, and expects a clean exit.
 set -euo pipefail
 build="$1"
 aqui="$(cd "$(dirname "$0")" && pwd)"
@@ -18,9 +18,9 @@ export QT_QPA_PLATFORM=xcb
 "$prefixo/bin/quinzola" &
 pid=$!
 # Debian's own python3, for which python3-xlib is installed, whatever else is on PATH.
-if ! /usr/bin/python3 "$aqui/fechar_janela.py" Quinzola 30; then
+if ! /usr/bin/python3 "$aqui/fechar_janela.py" Quinzola 30 --dark; then
     kill -9 "$pid" 2>/dev/null || true
-    echo "FALHA: the window did not appear or could not be closed"
+    echo "FALHA: the window did not appear dark, or could not be closed"
     exit 1
 fi
 # A sanitizer build on a loaded machine takes a while to exit; a hang takes forever.

@@ -1,6 +1,7 @@
 // Every cause a load can end with, against the message the player reads.
 
 #include "history/https/causa_falha.h"
+#include "history/https/interno/mensagens.h"
 #include "texto_do_jogador.h"
 
 #include "common/texto.h"
@@ -209,6 +210,7 @@ private slots:
     void toda_causa_na_tabela();
     void codigo_do_windows();
     void citacao_cortada();
+    void motivo_da_cadeia();
 };
 
 void TesteMensagens::cada_causa_data() {
@@ -267,6 +269,30 @@ void TesteMensagens::citacao_cortada() {
         QVERIFY2(diz_o_que_fazer(QString::fromStdString(m)), m.c_str());
     }
     QVERIFY(QString::fromStdString(mensagem(CausaFalha::JOGO_DESCONHECIDO, d)).contains("zzz…"));
+}
+
+// Every reason an intermediate certificate could not be had says something of its own, with
+// the code that goes with it.
+void TesteMensagens::motivo_da_cadeia() {
+    QSet<QString> vistas;
+    for (int m = 0; m <= static_cast<int>(MotivoCadeia::NAO_COMPLETAVEL); ++m) {
+        const QString texto =
+            QString::fromStdString(msg_sem_intermediario(static_cast<MotivoCadeia>(m), 20));
+        QVERIFY2(!vistas.contains(texto), qPrintable(texto));
+        vistas.insert(texto);
+        QVERIFY2(prosa_inglesa(texto).isEmpty(), qPrintable(texto));
+        QVERIFY2(diz_o_que_fazer(texto), qPrintable(texto));
+        QVERIFY2(texto.endsWith('.') && !texto.endsWith(".."), qPrintable(texto));
+    }
+    const QString falhou =
+        QString::fromStdString(msg_sem_intermediario(MotivoCadeia::FALHOU, CURLE_RECV_ERROR));
+    QVERIFY2(falhou.contains(QStringLiteral("(código %1)").arg(CURLE_RECV_ERROR)),
+             qPrintable(falhou));
+    // A message made without details names no code.
+    for (CausaFalha c : {CausaFalha::SEM_MEMORIA, CausaFalha::CERTIFICADO, CausaFalha::FALHA}) {
+        const QString m = QString::fromStdString(mensagem(c));
+        QVERIFY2(!m.contains(QStringLiteral("código")), qPrintable(m));
+    }
 }
 
 QTEST_GUILESS_MAIN(TesteMensagens)

@@ -211,6 +211,9 @@ private slots:
     void codigo_do_windows();
     void citacao_cortada();
     void motivo_da_cadeia();
+    void tamanho_data();
+    void tamanho();
+    void recusa_do_curl();
 };
 
 void TesteMensagens::cada_causa_data() {
@@ -293,6 +296,35 @@ void TesteMensagens::motivo_da_cadeia() {
         const QString m = QString::fromStdString(mensagem(c));
         QVERIFY2(!m.contains(QStringLiteral("código")), qPrintable(m));
     }
+}
+
+void TesteMensagens::tamanho_data() {
+    QTest::addColumn<qulonglong>("bytes");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("nada") << qulonglong(0) << "0 bytes";
+    QTest::newRow("bytes") << qulonglong(1000) << "1000 bytes";
+    QTest::newRow("1 KB exato") << qulonglong(1024) << "1 KB";
+    QTest::newRow("quase 1 KB") << qulonglong(1023) << "1023 bytes";
+    QTest::newRow("KB e mais um byte") << qulonglong(1025) << "1025 bytes";
+    QTest::newRow("1 MB exato") << qulonglong(1024 * 1024) << "1 MB";
+    QTest::newRow("50 MB") << qulonglong(50) * 1024 * 1024 << "50 MB";
+    QTest::newRow("MB e meio") << qulonglong(1536) * 1024 << "1536 KB";
+}
+
+// A size limit as the player reads it: never rounded.
+void TesteMensagens::tamanho() {
+    QFETCH(qulonglong, bytes);
+    QFETCH(QString, texto);
+    QCOMPARE(QString::fromStdString(texto_tamanho(static_cast<std::size_t>(bytes))), texto);
+}
+
+// libcurl refusing to set up a transfer: out of memory is no fault of the program.
+void TesteMensagens::recusa_do_curl() {
+    QCOMPARE(msg_curl(CURLE_OUT_OF_MEMORY),
+             mensagem(CausaFalha::SEM_MEMORIA, static_cast<long>(CURLE_OUT_OF_MEMORY)));
+    QCOMPARE(msg_curl(CURLE_UNKNOWN_OPTION),
+             mensagem(CausaFalha::FALHA_INTERNA, static_cast<long>(CURLE_UNKNOWN_OPTION)));
+    QVERIFY(mensagem(CausaFalha::SEM_MEMORIA, 1L) != mensagem(CausaFalha::FALHA_INTERNA, 1L));
 }
 
 QTEST_GUILESS_MAIN(TesteMensagens)

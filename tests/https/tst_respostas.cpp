@@ -79,6 +79,7 @@ private slots:
     void mensagens_curtas_data();
     void mensagens_curtas();
     void parada_durante_o_nome();
+    void nome_nao_encontrado();
 };
 
 void TesteRespostas::sucesso_data() {
@@ -657,6 +658,38 @@ void TesteRespostas::parada_durante_o_nome() {
     // Waiting for the lookup would have let the resolver's second try, 2 s later, arrive.
     QVERIFY2(consultas_ao_voltar <= 2,
              qPrintable(QStringLiteral("%1 consultas").arg(consultas_ao_voltar)));
+}
+
+// A name server that never answers, given up on after one short try: the name was not found,
+// which is no lack of memory.
+void TesteRespostas::nome_nao_encontrado() {
+    QString erro_montagem;
+    Desfecho d;
+    std::thread t([&] {
+        NomesCalados nomes;
+        erro_montagem = nomes.montar(pasta_.path(), "timeout:1 attempts:1");
+        if (!erro_montagem.isEmpty()) {
+            return;
+        }
+        OpcoesTransporte o;
+        o.url = "https://resultados.quinzola.test/download";
+        FonteHttps fonte(o);
+        try {
+            d.tabela = fonte.buscar_historico(ID_JOGO, {});
+        } catch (const ErroFonte& e) {
+            d.erro = QString::fromUtf8(e.what());
+        } catch (const CargaParada&) {
+            d.parada = true;
+        }
+    });
+    t.join();
+    QVERIFY2(erro_montagem.isEmpty(), qPrintable(erro_montagem));
+    QVERIFY(!d.tabela.has_value());
+    QVERIFY(!d.parada);
+    QVERIFY2(d.erro.startsWith(QString::fromUtf8(
+                 "o servidor de resultados não foi encontrado na rede; verifique se a internet "
+                 "está funcionando e tente de novo")),
+             qPrintable(d.erro));
 }
 
 QTEST_GUILESS_MAIN(TesteRespostas)

@@ -57,6 +57,7 @@ private slots:
     void intermediario();
     void intermediario_cancelado();
     void intermediario_sem_memoria();
+    void certificados_ilegiveis();
     void parada_no_segundo_pedido();
     void relogio_errado_data();
     void relogio_errado();
@@ -366,6 +367,27 @@ void TesteCertificados::intermediario_sem_memoria() {
     QVERIFY2(d.erro.contains(QString::fromUtf8(
                  "memória insuficiente para ler o histórico; feche outros programas e tente de "
                  "novo.")),
+             qPrintable(d.erro));
+    QVERIFY(servidor->pedidos().isEmpty());
+}
+
+// The trusted certificates cannot be read: the player is told so, and nothing is asked.
+void TesteCertificados::certificados_ilegiveis() {
+    auto servidor = servidor_tls(folha_, chave_folha_);
+    QVERIFY(servidor->ouvir());
+    servidor->responder([&](const Pedido&) { return fixa(resposta_http(200, planilha_)); });
+    OpcoesTransporte o;
+    o.url = servidor->url("/resultados", "https").toStdString();
+    o.arquivo_ca = (pasta_.path() + "/nenhum.pem").toStdString();
+    o.permitir_http_local = true;
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    QVERIFY(!d.tabela.has_value());
+    QVERIFY(!d.outra_excecao);
+    QVERIFY2(d.erro.startsWith(QString::fromUtf8(
+                 "os certificados de segurança deste computador não puderam ser lidos; atualize "
+                 "o sistema e tente de novo")),
              qPrintable(d.erro));
     QVERIFY(servidor->pedidos().isEmpty());
 }

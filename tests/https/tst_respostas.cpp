@@ -188,6 +188,9 @@ void TesteRespostas::corpo_invalido_data() {
     QTest::newRow("tipo HTML, corpo de planilha")
         << planilha_ << QByteArray("Content-Type: TEXT/HTML") << pagina;
     QTest::newRow("vazio") << QByteArray() << TIPO_PLANILHA << QStringList{"resposta vazia"};
+    // No byte arrives to be looked at: the type alone says it is a page.
+    QTest::newRow("página vazia") << QByteArray() << QByteArray("Content-Type: text/html")
+                                  << pagina;
     QTest::newRow("JSON") << QByteArray(R"({"erro":"modalidade inexistente"})")
                           << QByteArray("Content-Type: application/json")
                           << QStringList{"não é uma planilha"};

@@ -485,9 +485,11 @@ void TesteRespostas::endereco_recusado_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("modo_local");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("http fora do modo local") << "http://127.0.0.1:%1/" << false << "não é https";
-    QTest::newRow("ftp") << "ftp://127.0.0.1:%1/" << true << "não é https";
-    QTest::newRow("arquivo local") << "file:///etc/hostname" << true << "não é https";
+    // The first address itself, not a redirect.
+    const QString inseguro = "o endereço do servidor de resultados não é seguro (não é https)";
+    QTest::newRow("http fora do modo local") << "http://127.0.0.1:%1/" << false << inseguro;
+    QTest::newRow("ftp") << "ftp://127.0.0.1:%1/" << true << inseguro;
+    QTest::newRow("arquivo local") << "file:///etc/hostname" << true << inseguro;
     QTest::newRow("sem esquema") << "127.0.0.1:%1/" << false << "inválido";
     QTest::newRow("texto qualquer") << "resultados da quinzola" << false << "inválido";
 }

@@ -141,6 +141,7 @@ void TesteRespostas::status_recusado_data() {
     QTest::newRow("401") << 401 << 10 << qint64(0) << 1 << erro;
     QTest::newRow("501") << 501 << 10 << qint64(0) << 1 << indisponivel;
     QTest::newRow("499") << 499 << 10 << qint64(0) << 1 << erro;
+    QTest::newRow("400") << 400 << 10 << qint64(0) << 1 << erro;
 }
 
 void TesteRespostas::status_recusado() {

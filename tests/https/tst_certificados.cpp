@@ -6,6 +6,43 @@
 #include <QDateTime>
 #include <QtTest>
 
+#include <cstdlib>
+#include <new>
+
+// Allocations this big fail as they would once memory runs out, so that a test can make the
+// intermediate's buffer throw inside libcurl's callback; every other one is malloc's.
+constexpr std::size_t ALOCACAO_IMPOSSIVEL = std::size_t{1} << 40;
+
+void* operator new(std::size_t n) {
+    if (n >= ALOCACAO_IMPOSSIVEL) {
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(n == 0 ? 1 : n)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
 class TesteCertificados : public FixturaFonteHttps {
     Q_OBJECT
 
@@ -19,6 +56,8 @@ private slots:
     void intermediario_data();
     void intermediario();
     void intermediario_cancelado();
+    void intermediario_sem_memoria();
+    void certificados_ilegiveis();
     void parada_no_segundo_pedido();
     void relogio_errado_data();
     void relogio_errado();
@@ -210,6 +249,10 @@ void TesteCertificados::intermediario_data() {
     QTest::newRow("404") << false << true << resposta_http(404, {}) << 0 << so_planilha << false
                          << 1 << 0
                          << nao_confiavel + QStringList{"respondeu com um erro (status 404)"};
+    // The connection drops before the body's announced length arrived: libcurl's 18.
+    QTest::newRow("conexão cai no meio")
+        << false << true << der.left(der.size() - 100) << 0 << so_planilha << false << 1 << 0
+        << nao_confiavel + QStringList{"não foi possível baixar o que falta nele (código 18)"};
     QTest::newRow("endereço calado")
         << false << true << CALADO << 1000 << so_planilha << false << 1 << 0
         << nao_confiavel + QStringList{"indicado para completá-lo não respondeu a tempo"};
@@ -297,6 +340,55 @@ void TesteCertificados::intermediario_cancelado() {
     QVERIFY(!d.tabela.has_value());
     QVERIFY2(d.parada, qPrintable(d.erro));
     QVERIFY(d.erro.isEmpty());
+    QVERIFY(servidor->pedidos().isEmpty());
+}
+
+// Memory running out while the intermediate arrives is said as such, not as a failed download.
+void TesteCertificados::intermediario_sem_memoria() {
+    const QSslCertificate intermediario(intermediario_pem_, QSsl::Pem);
+    // Without a length, the buffer is sized to the cap at the first byte.
+    const QByteArray der = resposta_http(200, intermediario.toDer(), {}, false);
+    aia_->responder([der](const Pedido&) { return fixa(der); });
+    auto servidor = servidor_tls(folha_, chave_folha_);
+    QVERIFY(servidor->ouvir());
+    servidor->responder([&](const Pedido&) { return fixa(resposta_http(200, planilha_)); });
+    OpcoesTransporte o;
+    o.url = servidor->url("/resultados", "https").toStdString();
+    o.arquivo_ca = arquivo_raiz_.toStdString();
+    o.completar_cadeia = true;
+    o.permitir_http_local = true;
+    o.max_intermediario = ALOCACAO_IMPOSSIVEL;
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    QVERIFY(!d.tabela.has_value());
+    QVERIFY(!d.outra_excecao);
+    QVERIFY(!d.parada);
+    QVERIFY2(d.erro.contains(QString::fromUtf8(
+                 "memória insuficiente para ler o histórico; feche outros programas e tente de "
+                 "novo.")),
+             qPrintable(d.erro));
+    QVERIFY(servidor->pedidos().isEmpty());
+}
+
+// The trusted certificates cannot be read: the player is told so, and nothing is asked.
+void TesteCertificados::certificados_ilegiveis() {
+    auto servidor = servidor_tls(folha_, chave_folha_);
+    QVERIFY(servidor->ouvir());
+    servidor->responder([&](const Pedido&) { return fixa(resposta_http(200, planilha_)); });
+    OpcoesTransporte o;
+    o.url = servidor->url("/resultados", "https").toStdString();
+    o.arquivo_ca = (pasta_.path() + "/nenhum.pem").toStdString();
+    o.permitir_http_local = true;
+    FonteHttps fonte(o);
+
+    const Desfecho d = executar(fonte);
+    QVERIFY(!d.tabela.has_value());
+    QVERIFY(!d.outra_excecao);
+    QVERIFY2(d.erro.startsWith(QString::fromUtf8(
+                 "os certificados de segurança deste computador não puderam ser lidos; atualize "
+                 "o sistema e tente de novo")),
+             qPrintable(d.erro));
     QVERIFY(servidor->pedidos().isEmpty());
 }
 

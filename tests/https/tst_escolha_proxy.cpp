@@ -114,6 +114,17 @@ void TesteEscolhaProxy::windows_data() {
                                                                << "10.0.0.1:3128"
                                                                << "*.gov.br"
                                                                << "!" << u << "" << false;
+    QTest::newRow("manual sem porta, com barra") << false << ""
+                                                 << "proxy.escola/"
+                                                 << ""
+                                                 << "-" << u << "http://proxy.escola:80" << true;
+    // The load's own address ends its host at the first '/': an '@' in its path is no
+    // credentials.
+    QTest::newRow("manual, exceção e @ no caminho do endereço") << false << ""
+                                                                << "10.0.0.1:3128"
+                                                                << "*.caixa.gov.br"
+                                                                << "-" << u + "?de=a@outro"
+                                                                << "" << false;
     QTest::newRow("manual IPv6 sem porta") << false << ""
                                            << "[fd00::1]"
                                            << ""
@@ -208,6 +219,13 @@ void TesteEscolhaProxy::excecao_casa_data() {
     QTest::newRow("início que não casa") << "b*"
                                          << "abc" << false;
     QTest::newRow("muitos * e um x") << "**********x" << s << false;
+    // An IPv6 host is matched without its brackets.
+    QTest::newRow("IPv6, prefixo e *") << "fd00*"
+                                       << "[fd00::1]" << true;
+    QTest::newRow("IPv6, * e o fim") << "*1"
+                                     << "[fd00::1]" << true;
+    QTest::newRow("IPv6 sem o colchete do fim") << "*1"
+                                                << "[fd00::1" << true;
 }
 
 // A Windows exception against the address's host: only whether the load goes directly.

@@ -1,6 +1,7 @@
 // Every cause a load can end with, against the message the player reads.
 
 #include "history/https/causa_falha.h"
+#include "history/https/interno/mensagens.h"
 #include "texto_do_jogador.h"
 
 #include "common/texto.h"
@@ -209,6 +210,10 @@ private slots:
     void toda_causa_na_tabela();
     void codigo_do_windows();
     void citacao_cortada();
+    void motivo_da_cadeia();
+    void tamanho_data();
+    void tamanho();
+    void recusa_do_curl();
 };
 
 void TesteMensagens::cada_causa_data() {
@@ -267,6 +272,59 @@ void TesteMensagens::citacao_cortada() {
         QVERIFY2(diz_o_que_fazer(QString::fromStdString(m)), m.c_str());
     }
     QVERIFY(QString::fromStdString(mensagem(CausaFalha::JOGO_DESCONHECIDO, d)).contains("zzz…"));
+}
+
+// Every reason an intermediate certificate could not be had says something of its own, with
+// the code that goes with it.
+void TesteMensagens::motivo_da_cadeia() {
+    QSet<QString> vistas;
+    for (int m = 0; m <= static_cast<int>(MotivoCadeia::NAO_COMPLETAVEL); ++m) {
+        const QString texto =
+            QString::fromStdString(msg_sem_intermediario(static_cast<MotivoCadeia>(m), 20));
+        QVERIFY2(!vistas.contains(texto), qPrintable(texto));
+        vistas.insert(texto);
+        QVERIFY2(prosa_inglesa(texto).isEmpty(), qPrintable(texto));
+        QVERIFY2(diz_o_que_fazer(texto), qPrintable(texto));
+        QVERIFY2(texto.endsWith('.') && !texto.endsWith(".."), qPrintable(texto));
+    }
+    const QString falhou =
+        QString::fromStdString(msg_sem_intermediario(MotivoCadeia::FALHOU, CURLE_RECV_ERROR));
+    QVERIFY2(falhou.contains(QStringLiteral("(código %1)").arg(CURLE_RECV_ERROR)),
+             qPrintable(falhou));
+    // A message made without details names no code.
+    for (CausaFalha c : {CausaFalha::SEM_MEMORIA, CausaFalha::CERTIFICADO, CausaFalha::FALHA}) {
+        const QString m = QString::fromStdString(mensagem(c));
+        QVERIFY2(!m.contains(QStringLiteral("código")), qPrintable(m));
+    }
+}
+
+void TesteMensagens::tamanho_data() {
+    QTest::addColumn<qulonglong>("bytes");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("nada") << qulonglong(0) << "0 bytes";
+    QTest::newRow("bytes") << qulonglong(1000) << "1000 bytes";
+    QTest::newRow("1 KB exato") << qulonglong(1024) << "1 KB";
+    QTest::newRow("quase 1 KB") << qulonglong(1023) << "1023 bytes";
+    QTest::newRow("KB e mais um byte") << qulonglong(1025) << "1025 bytes";
+    QTest::newRow("1 MB exato") << qulonglong(1024 * 1024) << "1 MB";
+    QTest::newRow("50 MB") << qulonglong(50) * 1024 * 1024 << "50 MB";
+    QTest::newRow("MB e meio") << qulonglong(1536) * 1024 << "1536 KB";
+}
+
+// A size limit as the player reads it: never rounded.
+void TesteMensagens::tamanho() {
+    QFETCH(qulonglong, bytes);
+    QFETCH(QString, texto);
+    QCOMPARE(QString::fromStdString(texto_tamanho(static_cast<std::size_t>(bytes))), texto);
+}
+
+// libcurl refusing to set up a transfer: out of memory is no fault of the program.
+void TesteMensagens::recusa_do_curl() {
+    QCOMPARE(msg_curl(CURLE_OUT_OF_MEMORY),
+             mensagem(CausaFalha::SEM_MEMORIA, static_cast<long>(CURLE_OUT_OF_MEMORY)));
+    QCOMPARE(msg_curl(CURLE_UNKNOWN_OPTION),
+             mensagem(CausaFalha::FALHA_INTERNA, static_cast<long>(CURLE_UNKNOWN_OPTION)));
+    QVERIFY(mensagem(CausaFalha::SEM_MEMORIA, 1L) != mensagem(CausaFalha::FALHA_INTERNA, 1L));
 }
 
 QTEST_GUILESS_MAIN(TesteMensagens)

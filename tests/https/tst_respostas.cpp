@@ -79,6 +79,7 @@ private slots:
     void mensagens_curtas_data();
     void mensagens_curtas();
     void parada_durante_o_nome();
+    void nome_nao_encontrado();
 };
 
 void TesteRespostas::sucesso_data() {
@@ -139,6 +140,8 @@ void TesteRespostas::status_recusado_data() {
     QTest::newRow("301 sem destino") << 301 << 10 << qint64(0) << 1 << erro;
     QTest::newRow("401") << 401 << 10 << qint64(0) << 1 << erro;
     QTest::newRow("501") << 501 << 10 << qint64(0) << 1 << indisponivel;
+    QTest::newRow("499") << 499 << 10 << qint64(0) << 1 << erro;
+    QTest::newRow("400") << 400 << 10 << qint64(0) << 1 << erro;
 }
 
 void TesteRespostas::status_recusado() {
@@ -186,6 +189,9 @@ void TesteRespostas::corpo_invalido_data() {
     QTest::newRow("tipo HTML, corpo de planilha")
         << planilha_ << QByteArray("Content-Type: TEXT/HTML") << pagina;
     QTest::newRow("vazio") << QByteArray() << TIPO_PLANILHA << QStringList{"resposta vazia"};
+    // No byte arrives to be looked at: the type alone says it is a page.
+    QTest::newRow("página vazia") << QByteArray() << QByteArray("Content-Type: text/html")
+                                  << pagina;
     QTest::newRow("JSON") << QByteArray(R"({"erro":"modalidade inexistente"})")
                           << QByteArray("Content-Type: application/json")
                           << QStringList{"não é uma planilha"};
@@ -480,9 +486,11 @@ void TesteRespostas::endereco_recusado_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("modo_local");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("http fora do modo local") << "http://127.0.0.1:%1/" << false << "não é https";
-    QTest::newRow("ftp") << "ftp://127.0.0.1:%1/" << true << "não é https";
-    QTest::newRow("arquivo local") << "file:///etc/hostname" << true << "não é https";
+    // The first address itself, not a redirect.
+    const QString inseguro = "o endereço do servidor de resultados não é seguro (não é https)";
+    QTest::newRow("http fora do modo local") << "http://127.0.0.1:%1/" << false << inseguro;
+    QTest::newRow("ftp") << "ftp://127.0.0.1:%1/" << true << inseguro;
+    QTest::newRow("arquivo local") << "file:///etc/hostname" << true << inseguro;
     QTest::newRow("sem esquema") << "127.0.0.1:%1/" << false << "inválido";
     QTest::newRow("texto qualquer") << "resultados da quinzola" << false << "inválido";
 }
@@ -656,6 +664,38 @@ void TesteRespostas::parada_durante_o_nome() {
     // Waiting for the lookup would have let the resolver's second try, 2 s later, arrive.
     QVERIFY2(consultas_ao_voltar <= 2,
              qPrintable(QStringLiteral("%1 consultas").arg(consultas_ao_voltar)));
+}
+
+// A name server that never answers, given up on after one short try: the name was not found,
+// which is no lack of memory.
+void TesteRespostas::nome_nao_encontrado() {
+    QString erro_montagem;
+    Desfecho d;
+    std::thread t([&] {
+        NomesCalados nomes;
+        erro_montagem = nomes.montar(pasta_.path(), "timeout:1 attempts:1");
+        if (!erro_montagem.isEmpty()) {
+            return;
+        }
+        OpcoesTransporte o;
+        o.url = "https://resultados.quinzola.test/download";
+        FonteHttps fonte(o);
+        try {
+            d.tabela = fonte.buscar_historico(ID_JOGO, {});
+        } catch (const ErroFonte& e) {
+            d.erro = QString::fromUtf8(e.what());
+        } catch (const CargaParada&) {
+            d.parada = true;
+        }
+    });
+    t.join();
+    QVERIFY2(erro_montagem.isEmpty(), qPrintable(erro_montagem));
+    QVERIFY(!d.tabela.has_value());
+    QVERIFY(!d.parada);
+    QVERIFY2(d.erro.startsWith(QString::fromUtf8(
+                 "o servidor de resultados não foi encontrado na rede; verifique se a internet "
+                 "está funcionando e tente de novo")),
+             qPrintable(d.erro));
 }
 
 QTEST_GUILESS_MAIN(TesteRespostas)

@@ -1,6 +1,7 @@
 #include "apoio_qt.h"
 #include "historicos.h"
 #include "history/carga.h"
+#include "history/contagem.h"
 #include "history/fonte_resultados.h"
 #include "history/numeros.h"
 #include "history/xlsx/leitor_xlsx.h"
@@ -230,6 +231,7 @@ private slots:
     void linhas_mais_curtas_que_as_colunas();
     void muitas_fora_da_faixa_data();
     void muitas_fora_da_faixa();
+    void fora_da_faixa_decrescentes();
     void resumo_de_250_concursos();
     void carga_com_sucesso();
     void carga_sem_numeros_tem_sucesso();
@@ -272,6 +274,11 @@ void TesteCarga::dezenas_frequentes_data() {
                                            {Celula(), std::string("")}}
                                  << QStringList{};
     QTest::newRow("tabela vazia") << Linhas{} << QStringList{};
+    // Numbers outside 1..25 are counted apart; a tie with one inside still puts the smaller first.
+    QTest::newRow("empate com uma fora da faixa")
+        << Linhas{{26.0, 3.0}, {3.0, 26.0}} << QStringList{"3", "26"};
+    QTest::newRow("fora da faixa, uma vez cada")
+        << Linhas{{0.0, 26.0, 5.0}, {5.0, Celula()}} << QStringList{"5", "0", "26"};
     // 1e999 reads as infinity: no number a player could read, however often it comes.
     const double infinito = std::numeric_limits<double>::infinity();
     QTest::newRow("infinitos não contam")
@@ -328,6 +335,25 @@ void TesteCarga::muitas_fora_da_faixa() {
     const auto tabela = tabela_de_bolas(linhas);
     const auto resumo = quinzola::resumir_historico(tabela, quinzola::detectar_colunas(tabela));
     QCOMPARE(lista(resumo.frequentes), (QStringList{"0", "30", "26", "7"}));
+}
+
+void TesteCarga::fora_da_faixa_decrescentes() {
+    // Over four blocks of 65,536 readings outside 1..25 and a part, from the largest down, so the
+    // blocks hold different values: 95..45 a hundred times each, then 44 50,000 times, 43 52,500,
+    // 42 55,000, 41 57,500 and 40 60,000. Each must be counted whole once the blocks are merged.
+    std::vector<double> lidas;
+    for (int valor = 95; valor >= 45; --valor) {
+        lidas.insert(lidas.end(), 100, static_cast<double>(valor));
+    }
+    for (int valor = 44; valor >= 40; --valor) {
+        lidas.insert(lidas.end(), static_cast<std::size_t>((64 - valor) * 2500),
+                     static_cast<double>(valor));
+    }
+    quinzola::DezenasDaLinha dezenas;
+    dezenas.lidas = std::move(lidas);
+    quinzola::ContagemDezenas contagem;
+    contagem.acrescentar(dezenas);
+    QCOMPARE(lista(contagem.cinco_mais({})), (QStringList{"40", "41", "42", "43", "44"}));
 }
 
 void TesteCarga::resumo_de_250_concursos() {

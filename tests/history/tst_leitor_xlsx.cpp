@@ -1032,15 +1032,31 @@ void TesteLeitorXlsx::dados_invalidos_data() {
     const std::string dados_ok = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
 
     QTest::newRow("vazio") << QByteArray() << "nenhum dado";
-    QTest::newRow("não é zip") << QByteArray("isto não é uma planilha, só texto qualquer") << "zip";
+    QTest::newRow("não é zip") << QByteArray("isto não é uma planilha, só texto qualquer")
+                               << "(não é um arquivo zip)";
     QTest::newRow("página HTML")
         << QByteArray("<!DOCTYPE "
                       "html>\n<html><head><title>Erro</title></head><body>Manutenção</body></html>")
         << "HTML";
     QTest::newRow("JSON") << QByteArray(R"({"erro": "serviço indisponível"})") << "zip";
-    QTest::newRow("zip truncado") << bytes(valida.substr(0, valida.size() / 2)) << "zip";
+    QTest::newRow("zip truncado") << bytes(valida.substr(0, valida.size() / 2))
+                                  << "(arquivo zip incompleto ou corrompido)";
     QTest::newRow("zip sem o fim") << bytes(valida.substr(0, valida.size() - 10)) << "";
-    QTest::newRow("só o cabeçalho local") << QByteArray("PK\x03\x04", 4) << "zip";
+    QTest::newRow("só o cabeçalho local")
+        << QByteArray("PK\x03\x04", 4) << "(arquivo zip incompleto ou corrompido)";
+
+    // The sheet marked as bzip2 (method 12) in its local and central headers.
+    std::string bzip2 = zip_de(partes_minimas(dados_ok));
+    const std::string nome_folha = "xl/worksheets/sheet1.xml";
+    const auto local = bzip2.find(nome_folha);
+    const auto central = bzip2.find(nome_folha, local + 1);
+    QVERIFY(local != std::string::npos && central != std::string::npos);
+    QVERIFY(bzip2.compare(local - 30, 4, "PK\x03\x04") == 0 &&
+            bzip2.compare(central - 46, 4, "PK\x01\x02") == 0);
+    bzip2[local - 30 + 8] = 12;
+    bzip2[central - 46 + 10] = 12;
+    QTest::newRow("método de compressão desconhecido")
+        << bytes(bzip2) << "(a parte xl/worksheets/sheet1.xml não pode ser lida)";
 
     // Flip bytes inside the sheet's deflated data, just after its local header and name.
     std::string corrompida = zip_de(partes_minimas(std::string(2000, ' ') + dados_ok));
@@ -1129,6 +1145,10 @@ void TesteLeitorXlsx::dados_invalidos_data() {
         << folha_com(folha_xml(R"(<row r="1"s="2"/>)")) << "XML malformado";
     QTest::newRow("< num valor de atributo")
         << folha_com(folha_xml(R"(<row r="1<"/>)")) << "XML malformado";
+    // Cited where the tag begins: nothing past the part's end is read for the closing quote.
+    QTest::newRow("valor de atributo sem fim")
+        << folha_com(R"(<worksheet xmlns="x)")
+        << "(XML malformado em xl/worksheets/sheet1.xml, posição 0)";
     QTest::newRow("comentário sem fim")
         << folha_com(folha_xml(R"(<row r="1"/><!-- sem fim)")) << "XML malformado";
     QTest::newRow("CDATA sem fim")

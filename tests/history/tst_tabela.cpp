@@ -1,11 +1,13 @@
 #include "apoio_qt.h"
 #include "history/numeros.h"
+#include "history/regras.h"
 #include "history/tabela.h"
 
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +95,10 @@ private slots:
     void inteiro_canonico_numero_data();
     void inteiro_canonico_numero();
     void texto_inteiro();
+    void ler_decimal_fora_do_alcance_data();
+    void ler_decimal_fora_do_alcance();
+    void combinacoes_data();
+    void combinacoes();
     void rotulo_por_posicao_ou_dado();
 };
 
@@ -424,6 +430,48 @@ void TesteTabela::texto_inteiro() {
     QCOMPARE(QString::fromStdString(quinzola::texto_inteiro(-0.0)), QStringLiteral("0"));
     QCOMPARE(QString::fromStdString(quinzola::texto_inteiro(1e20)),
              QStringLiteral("100000000000000000000"));
+}
+
+void TesteTabela::ler_decimal_fora_do_alcance_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<double>("esperado");
+    const double infinito = std::numeric_limits<double>::infinity();
+    // Too large reads as infinity and too small as zero, each keeping its sign.
+    QTest::newRow("1e400") << "1e400" << infinito;
+    QTest::newRow("-1e400") << "-1e400" << -infinito;
+    QTest::newRow("+1e400") << "+1e400" << infinito;
+    QTest::newRow("1e-400") << "1e-400" << 0.0;
+    QTest::newRow("-1e-400") << "-1e-400" << -0.0;
+}
+
+void TesteTabela::ler_decimal_fora_do_alcance() {
+    QFETCH(QString, texto);
+    QFETCH(double, esperado);
+    const auto lido = quinzola::ler_decimal(texto.toStdString());
+    QVERIFY(lido.has_value());
+    QCOMPARE(*lido, esperado);
+    QCOMPARE(std::signbit(*lido), std::signbit(esperado));
+}
+
+void TesteTabela::combinacoes_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<qulonglong>("esperado");
+    // The draws of the game, the ones a bet of 20 covers, and choices that hold nothing.
+    QTest::newRow("C(25, 15)") << 25 << 15 << qulonglong{3268760};
+    QTest::newRow("C(20, 15)") << 20 << 15 << qulonglong{15504};
+    QTest::newRow("C(15, 15)") << 15 << 15 << qulonglong{1};
+    QTest::newRow("C(13, 6)") << 13 << 6 << qulonglong{1716};
+    QTest::newRow("C(62, 31)") << 62 << 31 << qulonglong{465428353255261088};
+    QTest::newRow("C(14, 15)") << 14 << 15 << qulonglong{0};
+    QTest::newRow("C(5, -1)") << 5 << -1 << qulonglong{0};
+}
+
+void TesteTabela::combinacoes() {
+    QFETCH(int, n);
+    QFETCH(int, k);
+    QFETCH(qulonglong, esperado);
+    QCOMPARE(qulonglong{quinzola::combinacoes(n, k)}, esperado);
 }
 
 void TesteTabela::rotulo_por_posicao_ou_dado() {

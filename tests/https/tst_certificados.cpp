@@ -1,47 +1,11 @@
 // The secure connection: the server's certificate and name verified, a chain sent without its
 // intermediate completed from the address its certificate names, and a wrong clock named.
 
+#include "alocacao_impossivel.h"
 #include "fonte_https_comum.h"
 
 #include <QDateTime>
 #include <QtTest>
-
-#include <cstdlib>
-#include <new>
-
-// Allocations this big fail as they would once memory runs out, so that a test can make the
-// intermediate's buffer throw inside libcurl's callback; every other one is malloc's.
-constexpr std::size_t ALOCACAO_IMPOSSIVEL = std::size_t{1} << 40;
-
-void* operator new(std::size_t n) {
-    if (n >= ALOCACAO_IMPOSSIVEL) {
-        throw std::bad_alloc();
-    }
-    if (void* p = std::malloc(n == 0 ? 1 : n)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 class TesteCertificados : public FixturaFonteHttps {
     Q_OBJECT

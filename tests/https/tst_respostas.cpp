@@ -2,6 +2,7 @@
 // bodies that are no workbook, caps, redirects, addresses refused before any connection, time-outs
 // and stops.
 
+#include "alocacao_impossivel.h"
 #include "fonte_https_comum.h"
 #include "nomes_calados.h"
 #include "planilhas_teste.h"
@@ -9,43 +10,6 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QtTest>
-
-#include <cstdlib>
-#include <new>
-
-// Allocations this big fail as they would once memory runs out, so that a test can make the
-// download's buffer throw inside libcurl's callback; every other one is malloc's.
-constexpr std::size_t ALOCACAO_IMPOSSIVEL = std::size_t{1} << 40;
-
-void* operator new(std::size_t n) {
-    if (n >= ALOCACAO_IMPOSSIVEL) {
-        throw std::bad_alloc();
-    }
-    if (void* p = std::malloc(n == 0 ? 1 : n)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 class TesteRespostas : public FixturaFonteHttps {
     Q_OBJECT
